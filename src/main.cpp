@@ -1,0 +1,3 @@
+#include "shell/app_context.h"
+
+int main() { return theApp.RunDemo(nullptr, nullptr, nullptr); }

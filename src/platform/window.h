@@ -1,0 +1,87 @@
+// The window layer: display mode, GL windows and contexts, the one-second
+// timer and the event queue, on SDL2. Everything here runs on the main thread
+// except MakeGlContextCurrent, which the loader thread calls for its own context.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+
+using WindowHandle = SDL_Window*;
+using GlContextHandle = void*;
+
+struct DisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+};
+
+// Starts the video, timer and event subsystems. False, with a one-line
+// reason in *error, when there is no display to open.
+bool OpenWindowSystem(std::string* error);
+
+// The primary display's current mode.
+bool ReadDesktopMode(DisplayMode* mode);
+
+enum class SurfaceFormat {
+    Probe,         // plain double-buffered, desktop colour depth, 16-bit depth
+    Multisample8,  // 8 samples, RGBA 8888, depth 24, stencil 8
+    Basic,         // RGBA 8888, the deepest depth buffer available (32, 24, 16)
+};
+
+enum class Placement {
+    Probe,       // 1 x 1, hidden
+    Fullscreen,  // borderless over the primary display, no mode switch
+    Windowed,    // visible, at 0,0, for tests and tools
+};
+
+// A window whose surface has the given format; null when no such format exists.
+WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width, int height);
+void DestroyWindow(WindowHandle window);
+void RaiseWindow(WindowHandle window);
+
+// Creates a context on the window and makes it current; null on failure.
+GlContextHandle CreateGlContext(WindowHandle window);
+// Creates a context sharing textures and display lists with `primary`, which
+// stays current on this thread; null on failure.
+GlContextHandle CreateSharedGlContext(WindowHandle window, GlContextHandle primary);
+// Makes the context current on this thread; (null, null) releases it.
+bool MakeGlContextCurrent(WindowHandle window, GlContextHandle context);
+void DeleteGlContext(GlContextHandle context);
+void* GlProcAddress(const char* name);
+// The entry point of a GL function that the current context really has: core
+// since `coreMajorVersion`, or through `extension`. Null otherwise (GLX hands
+// out addresses even for functions the driver lacks).
+void* GlFunctionIfSupported(const char* name, int coreMajorVersion, const char* extension);
+// True when the current context renders with more than one sample per pixel.
+bool MultisamplingActive();
+
+// The window system's GL extension list (GLX on X11), or null where the
+// window system has none to give.
+const char* WindowSystemExtensions(WindowHandle window);
+
+void HideCursor();
+void SwapWindow(WindowHandle window);
+
+// A repeating one-second timer. Its own thread only queues Tick events.
+bool StartSecondTimer();
+
+enum class EventKind { Quit, KeyDown, MouseButtonDown, Tick, CloseRequest, Other };
+enum class Key { Escape, Other };
+enum class MouseButton { Left, Middle, Right, Other };
+
+struct WindowEvent {
+    EventKind kind = EventKind::Other;
+    Key key = Key::Other;
+    MouseButton button = MouseButton::Other;
+};
+
+// Takes one waiting event, if any, without blocking.
+bool PollEvent(WindowEvent* event);
+// Queues a Quit event.
+void PostQuit();
+
+}  // namespace platform

@@ -1,0 +1,5 @@
+#include "shell/app_context.h"
+
+AppContext theApp;
+
+void AppContext::SwapFrame() { platform::SwapWindow(deviceContext); }

@@ -1,0 +1,15 @@
+#include "shell/countdown.h"
+
+int32_t CountdownMinutes = 7;
+int32_t CountdownSeconds = 0;
+bool CountdownRunning = false;
+
+void TickCountdown() {
+    if (!CountdownRunning) return;
+    if (CountdownSeconds > 0) {
+        --CountdownSeconds;
+    } else if (CountdownMinutes > 0) {
+        --CountdownMinutes;
+        CountdownSeconds = 59;
+    }
+}

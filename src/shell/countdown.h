@@ -1,0 +1,12 @@
+// The break countdown: started by the timeline, ticked once a second by the
+// window's timer, drawn by the clock. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t CountdownMinutes;
+extern int32_t CountdownSeconds;
+extern bool CountdownRunning;
+
+// One second off while running; stops at 00:00.
+void TickCountdown();

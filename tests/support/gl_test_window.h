@@ -1,0 +1,32 @@
+// A visible window with a plain GL context, for tests that draw and read back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window.h"
+
+class GlTestWindow {
+public:
+    GlTestWindow(int width, int height);
+    ~GlTestWindow();
+    GlTestWindow(const GlTestWindow&) = delete;
+    GlTestWindow& operator=(const GlTestWindow&) = delete;
+
+    bool ok() const { return context_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    platform::WindowHandle window() const { return window_; }
+    platform::GlContextHandle context() const { return context_; }
+
+    // The back buffer as RGBA rows, bottom row first (OpenGL's order).
+    std::vector<uint8_t> ReadBackBuffer() const;
+    // One RGBA pixel of the back buffer; (0, 0) is the bottom left.
+    uint32_t PixelAt(int x, int y) const;
+
+private:
+    int width_;
+    int height_;
+    platform::WindowHandle window_ = nullptr;
+    platform::GlContextHandle context_ = nullptr;
+};

@@ -1,0 +1,110 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string MakeTempPath(const char* tag) {
+    std::string path = std::string("/tmp/interlude-test-") + tag + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd >= 0) close(fd);
+    return path;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+    Kill();
+    if (!stdoutPath_.empty()) unlink(stdoutPath_.c_str());
+    if (!stderrPath_.empty()) unlink(stderrPath_.c_str());
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOptions& options) {
+    if (argv.empty()) return false;
+    stdoutPath_ = MakeTempPath("out");
+    stderrPath_ = MakeTempPath("err");
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
+        int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
+        if (out >= 0) dup2(out, STDOUT_FILENO);
+        if (err >= 0) dup2(err, STDERR_FILENO);
+        for (const std::string& name : options.unsetEnv) unsetenv(name.c_str());
+        for (const std::string& pair : options.setEnv) {
+            size_t eq = pair.find('=');
+            setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
+        }
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return true;
+}
+
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
+    if (exitCode_) return exitCode_;
+    if (pid_ <= 0) return std::nullopt;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            exitCode_ = DecodeStatus(status);
+            return exitCode_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool ChildProcess::Running() { return pid_ > 0 && !WaitExit(std::chrono::milliseconds(0)); }
+
+void ChildProcess::Kill() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        WaitExit(std::chrono::seconds(5));
+    }
+}
+
+std::string ChildProcess::Stdout() const { return ReadWhole(stdoutPath_); }
+std::string ChildProcess::Stderr() const { return ReadWhole(stderrPath_); }
+
+int RunCommand(const std::vector<std::string>& argv, const ProcessOptions& options,
+               std::chrono::milliseconds timeout, std::string* output) {
+    ChildProcess child;
+    if (!child.Start(argv, options)) return -1;
+    std::optional<int> code = child.WaitExit(timeout);
+    if (!code) {
+        child.Kill();
+        code = -1;
+    }
+    if (output) *output = child.Stdout() + child.Stderr();
+    return *code;
+}
