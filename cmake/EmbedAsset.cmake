@@ -25,6 +25,9 @@ ${symbol}_size:
     .section .note.GNU-stack,\"\",@progbits
 ")
     configure_file("${out}.in" "${out}" COPYONLY)
-    set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${abs}")
+    # Source properties belong to a directory: set it where the target lives, or
+    # the build would not notice a changed asset (.incbin is not in any depfile).
+    set_source_files_properties("${out}" TARGET_DIRECTORY ${target}
+                                PROPERTIES OBJECT_DEPENDS "${abs}")
     target_sources(${target} PRIVATE "${out}")
 endfunction()
