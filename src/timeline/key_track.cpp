@@ -1,0 +1,219 @@
+#include "timeline/key_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char keyTrackPath[kKeyTrackPathSize];
+
+// Rows are floored to a signed 32-bit row; these are the doubles at the ends
+// of that range.
+constexpr double kLowestRow = -2147483648.0;
+constexpr double kRowLimit = 2147483648.0;
+
+char* CopyString(const char* text) {
+    size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy) std::memcpy(copy, text, size);
+    return copy;
+}
+
+uint32_t ReadLittleEndian32(const unsigned char* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+           uint32_t{bytes[3]} << 24;
+}
+
+int32_t ReadInt32(const unsigned char* bytes) {
+    uint32_t bits = ReadLittleEndian32(bytes);
+    int32_t value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+Keyframe ReadKey(const unsigned char* bytes) {
+    Keyframe key;
+    key.row = ReadInt32(bytes);
+    uint32_t bits = ReadLittleEndian32(bytes + 4);
+    std::memcpy(&key.value, &bits, sizeof key.value);
+    key.type = static_cast<int8_t>(bytes[8]);
+    return key;
+}
+
+void ReplaceKeys(KeyTrack* track, Keyframe* keys, int32_t count) {
+    std::free(track->keys);
+    track->keys = keys;
+    track->keyCount = count;
+}
+
+// The bytes of the file worth reading: its header and the declared keys it
+// holds whole. Bounding the count by the file's length before anything is
+// allocated keeps an absurd count from becoming an absurd allocation.
+size_t TrackImageSize(FILE* file) {
+    unsigned char header[kKeyFileHeaderBytes];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) return 0;
+    int32_t declared = ReadInt32(header);
+    if (declared <= 0 || std::fseek(file, 0, SEEK_END) != 0) return sizeof header;
+    long length = std::ftell(file);
+    if (length < static_cast<long>(sizeof header)) return sizeof header;
+    size_t held = (static_cast<size_t>(length) - sizeof header) / kKeyFileBytes;
+    size_t keys = std::min(static_cast<size_t>(declared), held);
+    return sizeof header + keys * kKeyFileBytes;
+}
+
+}  // namespace
+
+TrackSet* CreateTrackSet(const char* baseName) {
+    TrackSet* set = static_cast<TrackSet*>(std::malloc(sizeof(TrackSet)));
+    if (!set) return nullptr;
+    set->baseName = CopyString(baseName);
+    if (!set->baseName) {
+        std::free(set);
+        return nullptr;
+    }
+    set->tracks = nullptr;
+    set->trackCount = 0;
+    return set;
+}
+
+KeyTrack* OpenKeyTrack(TrackSet* set, const char* name) {
+    // A set that could not be made hands out no tracks; a null track reads 0.0.
+    if (!set) return nullptr;
+    for (int32_t i = 0; i < set->trackCount; ++i) {
+        if (std::strcmp(set->tracks[i]->name, name) == 0) return set->tracks[i];
+    }
+
+    KeyTrack* track = static_cast<KeyTrack*>(std::malloc(sizeof(KeyTrack)));
+    if (!track) return nullptr;
+    track->name = CopyString(name);
+    track->keys = nullptr;
+    track->keyCount = 0;
+    KeyTrack** tracks = static_cast<KeyTrack**>(
+        std::realloc(set->tracks, sizeof(KeyTrack*) * (static_cast<size_t>(set->trackCount) + 1)));
+    if (!track->name || !tracks) {
+        std::free(track->name);
+        std::free(track);
+        if (tracks) set->tracks = tracks;
+        return nullptr;
+    }
+    set->tracks = tracks;
+    set->tracks[set->trackCount++] = track;
+
+    LoadKeyTrackFile(KeyTrackPath(set->baseName, name), track);
+    return track;
+}
+
+char* KeyTrackPath(const char* baseName, const char* trackName) {
+    int length =
+        std::snprintf(keyTrackPath, sizeof keyTrackPath, "res/%s_%s.track", baseName, trackName);
+    // A cut path could name another file; the empty one names none.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof keyTrackPath) keyTrackPath[0] = '\0';
+    return keyTrackPath;
+}
+
+int32_t DecodeKeyTrack(const unsigned char* bytes, size_t size, KeyTrack* track) {
+    int32_t declared = size >= kKeyFileHeaderBytes ? ReadInt32(bytes) : 0;
+    // Malformed files: keep the longest prefix of the declared keys that the
+    // file holds whole and whose rows strictly ascend. A negative count, a
+    // count beyond the file's end and the first key that does not climb all
+    // cut the track there, so the evaluator's invariants hold for any file.
+    size_t held = size >= kKeyFileHeaderBytes ? (size - kKeyFileHeaderBytes) / kKeyFileBytes : 0;
+    size_t wanted = declared > 0 ? static_cast<size_t>(declared) : 0;
+    size_t usable = std::min(wanted, held);
+    const unsigned char* first = bytes + kKeyFileHeaderBytes;
+
+    size_t kept = 0;
+    int32_t previousRow = 0;
+    while (kept < usable) {
+        int32_t row = ReadInt32(first + kept * kKeyFileBytes);
+        if (kept > 0 && row <= previousRow) break;
+        previousRow = row;
+        ++kept;
+    }
+
+    Keyframe* keys = nullptr;
+    if (kept > 0) {
+        keys = static_cast<Keyframe*>(std::malloc(kept * sizeof(Keyframe)));
+        if (!keys) kept = 0;  // out of memory: an empty track reads 0.0
+    }
+    for (size_t i = 0; i < kept; ++i) keys[i] = ReadKey(first + i * kKeyFileBytes);
+    ReplaceKeys(track, keys, static_cast<int32_t>(kept));
+    return declared;
+}
+
+int32_t LoadKeyTrackFile(const char* path, KeyTrack* track) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return 1;
+
+    size_t imageSize = TrackImageSize(file);
+    unsigned char* image = static_cast<unsigned char*>(std::malloc(imageSize ? imageSize : 1));
+    if (image) {
+        // A short read (a read error, a file that shrank) decodes what came.
+        std::rewind(file);
+        size_t got = std::fread(image, 1, imageSize, file);
+        DecodeKeyTrack(image, got, track);
+        std::free(image);
+    } else {
+        ReplaceKeys(track, nullptr, 0);
+    }
+    std::fclose(file);
+    return 0;
+}
+
+int32_t FindKeyframe(const KeyTrack* track, int32_t row) {
+    int32_t lo = 0;
+    int32_t hi = track ? track->keyCount : 0;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;  // (lo + hi) / 2 without the overflow
+        int32_t midRow = track->keys[mid].row;
+        if (midRow < row) {
+            lo = mid + 1;
+        } else if (midRow > row) {
+            hi = mid;
+        } else {
+            return mid;
+        }
+    }
+    return -(lo + 1);
+}
+
+float SampleKeyTrack(const KeyTrack* track, double row) {
+    if (!track || track->keyCount <= 0) return 0.0f;
+    const Keyframe* keys = track->keys;
+    int32_t last = track->keyCount - 1;
+    // Rows that floor outside the 32-bit range lie before the first key or
+    // after the last; a NaN row counts as before.
+    if (!(row >= kLowestRow)) return keys[0].value;
+    if (row >= kRowLimit) return keys[last].value;
+
+    int32_t i = FindKeyframe(track, static_cast<int32_t>(std::floor(row)));
+    if (i < 0) {
+        int32_t below = -i - 1;
+        if (below == 0) return keys[0].value;
+        i = below - 1;
+    }
+    if (i >= last) return keys[last].value;
+
+    const Keyframe& k = keys[i];
+    const Keyframe& n = keys[i + 1];
+    // The key is chosen by the floored row; the blend uses the fraction too.
+    // Rows are subtracted as doubles so keys far apart cannot overflow.
+    double t = (row - k.row) / (static_cast<double>(n.row) - k.row);
+    double from = k.value;
+    double span = static_cast<double>(n.value) - from;
+    switch (k.type) {
+        case INTERP_HOLD:
+            return k.value;
+        case INTERP_LINEAR:
+            return static_cast<float>(from + t * span);
+        case INTERP_SMOOTHSTEP:
+            return static_cast<float>(from + t * t * (3.0 - 2.0 * t) * span);
+        case INTERP_EASE_IN:
+            return static_cast<float>(from + std::pow(t, 2.0) * span);
+        default:
+            return 0.0f;
+    }
+}
