@@ -1,0 +1,126 @@
+// The trackc command as authors run it: from a directory holding res/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "track_files.h"
+
+namespace {
+
+struct TrackcRun {
+    int exitCode;
+    std::string out, err;
+};
+
+TrackcRun RunTrackc(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TRACKC_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess child;
+    EXPECT_TRUE(child.Start(argv));
+    std::optional<int> code = child.WaitExit(std::chrono::seconds(30));
+    EXPECT_TRUE(code.has_value());
+    return {code.value_or(-1), child.Stdout(), child.Stderr()};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+const char kSource[] =
+    "interlude-tracks 1\n"
+    "base sync\n"
+    "track control1\n"
+    "    0:00.00  1    hold\n"
+    "    0:12.50  3    hold\n"
+    "track fish.z\n"
+    "    0        0    linear\n"
+    "    2:00.00  -800 smooth\n";
+
+TEST(TrackcCommand, CompilesIntoResAndDumpsBack) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSource);
+    TrackcRun compiled = RunTrackc({"compile", "show.tracks"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    EXPECT_EQ(ReadFile("res/sync_control1.track"),
+              TrackFileBytes({{0, 1.0f, INTERP_HOLD}, {250, 3.0f, INTERP_HOLD}}));
+    EXPECT_EQ(ReadFile("res/sync_fish.z.track"),
+              TrackFileBytes({{0, 0.0f, INTERP_LINEAR}, {2400, -800.0f, INTERP_SMOOTHSTEP}}));
+
+    // A stray file of another set is not part of the dump.
+    WriteFile("res/other_x.track", TrackFileBytes({{0, 1.0f, INTERP_HOLD}}));
+    TrackcRun dumped = RunTrackc({"dump", "sync"});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    EXPECT_EQ(dumped.out,
+              "interlude-tracks 1\n"
+              "base sync\n"
+              "\n"
+              "track control1\n"
+              "    0:00.00     1               hold\n"
+              "    0:12.50     3               hold\n"
+              "\n"
+              "track fish.z\n"
+              "    0:00.00     0               linear\n"
+              "    2:00.00     -800            smooth\n");
+
+    std::filesystem::create_directory("again");
+    WriteFile("dumped.tracks", dumped.out);
+    ASSERT_EQ(RunTrackc({"compile", "dumped.tracks", "--out", "again"}).exitCode, 0);
+    for (const char* file : {"sync_control1.track", "sync_fish.z.track"}) {
+        EXPECT_EQ(ReadFile(std::string("again/") + file), ReadFile(std::string("res/") + file));
+    }
+}
+
+TEST(TrackcCommand, AnErrorWritesNothing) {
+    TemporaryResDirectory dir;
+    std::string before = TrackFileBytes({{5, 5.0f, INTERP_HOLD}});
+    WriteFile("res/sync_control1.track", before);
+    std::string broken = kSource;
+    broken += "    3:00.00  2    lineer\n";
+    WriteFile("show.tracks", broken);
+
+    TrackcRun run = RunTrackc({"compile", "show.tracks"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "show.tracks:9: unknown interpolation 'lineer' (hold, linear, smooth or ease-in)\n"
+              "trackc: 1 error; nothing written\n");
+    EXPECT_EQ(ReadFile("res/sync_control1.track"), before);
+    EXPECT_FALSE(std::filesystem::exists("res/sync_fish.z.track"));
+
+    // A directory that cannot take the files leaves no partial file behind.
+    WriteFile("show.tracks", kSource);
+    TrackcRun unwritable = RunTrackc({"compile", "show.tracks", "--out", "missing"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("cannot write missing/sync_control1.track.partial"),
+              std::string::npos)
+        << unwritable.err;
+}
+
+TEST(TrackcCommand, KnownNamesAndUsage) {
+    TemporaryResDirectory dir;
+    WriteFile("set.tracks", "interlude-tracks 1\nbase intro\ntrack x\n0 1 hold\n");
+    TrackcRun refused = RunTrackc({"compile", "set.tracks", "--known", "a,b"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("set.tracks:3: unknown track 'x' for base 'intro' (known: a, b)"),
+              std::string::npos);
+    EXPECT_EQ(RunTrackc({"compile", "set.tracks"}).exitCode, 0);
+    EXPECT_EQ(ReadFile("res/intro_x.track"), TrackFileBytes({{0, 1.0f, INTERP_HOLD}}));
+
+    EXPECT_EQ(RunTrackc({}).exitCode, 2);
+    EXPECT_EQ(RunTrackc({"compile"}).exitCode, 2);
+    EXPECT_EQ(RunTrackc({"compile", "set.tracks", "--out"}).exitCode, 2);
+    TrackcRun missing = RunTrackc({"compile", "none.tracks"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "trackc: cannot read none.tracks: No such file or directory\n");
+    EXPECT_EQ(RunTrackc({"dump", "nothing"}).exitCode, 1);
+}
+
+}  // namespace

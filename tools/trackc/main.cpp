@@ -1,0 +1,213 @@
+// trackc: the show's timeline as text.
+//   trackc compile SOURCE [--out DIR] [--known NAME,NAME...]
+//   trackc dump BASE [--dir DIR] [--rows] [TRACK...]
+// compile writes DIR/<base>_<track>.track (DIR defaults to res) for every
+// track of SOURCE, or nothing at all when SOURCE has an error; dump prints
+// the tracks of BASE found in DIR as a source that compiles to the same bytes.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "track_text.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitInvalid = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "usage: trackc compile SOURCE [--out DIR] [--known NAME,NAME...]\n"
+    "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "trackc: %s\n%s", problem.c_str(), kUsage);
+    return kExitUsage;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    *bytes = content.str();
+    return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::vector<std::string> SplitCommas(const std::string& list) {
+    std::vector<std::string> items;
+    std::stringstream stream(list);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        if (!item.empty()) items.push_back(item);
+    }
+    return items;
+}
+
+std::string TrackFilePath(const std::string& dir, const std::string& base,
+                          const std::string& track) {
+    return dir + "/" + base + "_" + track + ".track";
+}
+
+int Compile(const std::vector<std::string>& args) {
+    std::string sourcePath, outDir = "res";
+    std::vector<std::string> knownNames;
+    bool knownGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--out" || args[i] == "--known") && i + 1 >= args.size()) {
+            return Usage(args[i] + " needs a value");
+        }
+        if (args[i] == "--out") {
+            outDir = args[++i];
+        } else if (args[i] == "--known") {
+            knownNames = SplitCommas(args[++i]);
+            knownGiven = true;
+        } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
+            sourcePath = args[i];
+        } else {
+            return Usage("unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (sourcePath.empty()) return Usage("compile needs a source file");
+
+    std::string text;
+    if (!ReadWholeFile(sourcePath, &text)) {
+        std::fprintf(stderr, "trackc: cannot read %s: %s\n", sourcePath.c_str(),
+                     std::strerror(errno));
+        return kExitInvalid;
+    }
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    if (!trackc::ParseTrackSource(text, sourcePath, knownGiven ? &knownNames : nullptr, &source,
+                                  &errors)) {
+        for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "trackc: %zu error%s; nothing written\n", errors.size(),
+                     errors.size() == 1 ? "" : "s");
+        return kExitInvalid;
+    }
+
+    // Every file is written beside its place first and renamed into it only
+    // when all were written, so a failed write leaves the old set whole.
+    std::vector<std::pair<std::string, std::string>> written;  // temporary, final
+    bool ok = true;
+    for (const trackc::Track& track : source.tracks) {
+        std::string path = TrackFilePath(outDir, source.base, track.name);
+        std::string temporary = path + ".partial";
+        if (!WriteWholeFile(temporary, trackc::EncodeTrackFile(track))) {
+            std::fprintf(stderr, "trackc: cannot write %s: %s\n", temporary.c_str(),
+                         std::strerror(errno));
+            std::remove(temporary.c_str());
+            ok = false;
+            break;
+        }
+        written.emplace_back(temporary, path);
+    }
+    for (const auto& [temporary, path] : written) {
+        if (!ok) {
+            std::remove(temporary.c_str());
+        } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::fprintf(stderr, "trackc: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            std::remove(temporary.c_str());
+            ok = false;
+        }
+    }
+    if (!ok) return kExitInvalid;
+    std::printf("trackc: wrote %zu track file%s to %s\n", written.size(),
+                written.size() == 1 ? "" : "s", outDir.c_str());
+    return kExitOk;
+}
+
+// The tracks of `base` in `dir`: the known names first, in their order, then
+// any others by name.
+std::vector<std::string> FindTrackNames(const std::string& dir, const std::string& base) {
+    std::vector<std::string> found;
+    std::string prefix = base + "_", suffix = ".track";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        std::string file = entry.path().filename().string();
+        if (file.size() > prefix.size() + suffix.size() && file.rfind(prefix, 0) == 0 &&
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found.push_back(
+                file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()));
+        }
+    }
+    std::vector<std::string> known = trackc::DefaultKnownNames(base);
+    auto rank = [&](const std::string& name) {
+        return std::find(known.begin(), known.end(), name) - known.begin();
+    };
+    std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
+        return std::make_pair(rank(a), a) < std::make_pair(rank(b), b);
+    });
+    return found;
+}
+
+int Dump(const std::vector<std::string>& args) {
+    std::string base, dir = "res";
+    auto style = trackc::TimeStyle::Clock;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--dir") {
+            if (i + 1 >= args.size()) return Usage("--dir needs a value");
+            dir = args[++i];
+        } else if (args[i] == "--rows") {
+            style = trackc::TimeStyle::Rows;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage("unexpected argument '" + args[i] + "'");
+        } else if (base.empty()) {
+            base = args[i];
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (base.empty()) return Usage("dump needs the base name of a track set");
+    if (names.empty()) names = FindTrackNames(dir, base);
+    if (names.empty()) {
+        std::fprintf(stderr, "trackc: no %s/%s_*.track file\n", dir.c_str(), base.c_str());
+        return kExitInvalid;
+    }
+
+    trackc::TrackSource source{base, {}};
+    for (const std::string& name : names) {
+        std::string path = TrackFilePath(dir, base, name), bytes, note;
+        if (!ReadWholeFile(path, &bytes)) {
+            std::fprintf(stderr, "trackc: cannot read %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return kExitInvalid;
+        }
+        source.tracks.push_back(trackc::DecodeTrackFile(name, bytes, &note));
+        if (!note.empty()) std::fprintf(stderr, "trackc: %s: %s\n", path.c_str(), note.c_str());
+    }
+    std::string text = trackc::FormatTrackSource(source, style);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitInvalid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("no command");
+    std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "compile") return Compile(args);
+    if (command == "dump") return Dump(args);
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    return Usage("unknown command '" + command + "'");
+}

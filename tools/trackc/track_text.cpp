@@ -1,0 +1,443 @@
+#include "track_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "timeline/key_track.h"
+#include "timeline/show_tracks.h"
+
+namespace trackc {
+
+namespace {
+
+struct InterpolationName {
+    std::string_view name;
+    int32_t type;
+};
+
+constexpr InterpolationName kInterpolationNames[] = {
+    {"hold", INTERP_HOLD},
+    {"linear", INTERP_LINEAR},
+    {"smooth", INTERP_SMOOTHSTEP},
+    {"ease-in", INTERP_EASE_IN},
+};
+// Any other type byte, which only a binary file can hold, is written
+// "raw:<n>"; the show reads it as 0.0 up to the next key.
+constexpr std::string_view kRawTypePrefix = "raw:";
+
+// 20 rows a second is 5 hundredths of a second a row.
+constexpr int64_t kHundredthsPerRow = 100 / static_cast<int64_t>(ROWS_PER_SECOND);
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// The words of a line, up to a '#' comment.
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (true) {
+        at = line.find_first_not_of(" \t\r", at);
+        if (at == std::string_view::npos) break;
+        size_t end = line.find_first_of(" \t\r", at);
+        if (end == std::string_view::npos) end = line.size();
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+template <typename Number>
+bool ParseWhole(std::string_view text, Number* number, std::errc* error = nullptr) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
+    if (error) *error = ec;
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A row, or minutes:seconds.hundredths rounded to the nearest row. Returns an
+// error message, empty when *row was set.
+std::string ParseTime(std::string_view text, int32_t* row) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        std::errc error;
+        if (ParseWhole(text, row, &error)) return "";
+        if (error == std::errc::result_out_of_range) {
+            return "row " + Quoted(text) + " is outside the 32-bit range of rows";
+        }
+        return Quoted(text) + " is not a time: write a row (1307) or minutes:seconds.hundredths " +
+               "(1:05.35)";
+    }
+    std::string_view minutes = text.substr(0, colon);
+    std::string_view rest = text.substr(colon + 1);
+    std::string_view seconds = rest.substr(0, rest.find('.'));
+    std::string_view hundredths =
+        seconds.size() < rest.size() ? rest.substr(seconds.size() + 1) : std::string_view("00");
+    if (!AllDigits(minutes) || seconds.size() != 2 || !AllDigits(seconds) ||
+        hundredths.size() != 2 || !AllDigits(hundredths)) {
+        return Quoted(text) + " is not a time: write minutes:seconds.hundredths with two digits " +
+               "of seconds and of hundredths (1:05.35)";
+    }
+    int64_t minuteCount = 0;
+    if (minutes.size() > 9 || !ParseWhole(minutes, &minuteCount)) {
+        return "time " + Quoted(text) + " lies beyond the last row";
+    }
+    int secondCount = (seconds[0] - '0') * 10 + (seconds[1] - '0');
+    if (secondCount >= 60) return "seconds must be below 60 in " + Quoted(text);
+    int64_t total =
+        (minuteCount * 60 + secondCount) * 100 + (hundredths[0] - '0') * 10 + (hundredths[1] - '0');
+    // Nearest row; a hundredth is a fifth of a row, so there are no ties.
+    int64_t nearest = (total + kHundredthsPerRow / 2) / kHundredthsPerRow;
+    if (nearest > std::numeric_limits<int32_t>::max()) {
+        return "time " + Quoted(text) + " lies beyond the last row";
+    }
+    *row = static_cast<int32_t>(nearest);
+    return "";
+}
+
+std::string ParseValue(std::string_view text, float* value) {
+    std::errc error;
+    if (!ParseWhole(text, value, &error)) {
+        if (error == std::errc::result_out_of_range) {
+            return "value " + Quoted(text) + " is beyond the range of a 32-bit float";
+        }
+        return "value " + Quoted(text) + " is not a number";
+    }
+    if (!std::isfinite(*value)) return "value " + Quoted(text) + " is not a finite number";
+    return "";
+}
+
+std::string ParseInterpolation(std::string_view text, int32_t* type) {
+    for (const InterpolationName& known : kInterpolationNames) {
+        if (text == known.name) {
+            *type = known.type;
+            return "";
+        }
+    }
+    if (text.substr(0, kRawTypePrefix.size()) == kRawTypePrefix) {
+        std::string_view number = text.substr(kRawTypePrefix.size());
+        if (ParseWhole(number, type) && *type >= -128 && *type <= 127) return "";
+        return "raw type " + Quoted(number) + " must be a whole number from -128 to 127";
+    }
+    return "unknown interpolation " + Quoted(text) + " (hold, linear, smooth or ease-in)";
+}
+
+// Names become parts of file names: keep them to a safe set of characters.
+std::string NameProblem(std::string_view what, std::string_view name) {
+    bool safe = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+    if (safe) return "";
+    return std::string(what) + " name " + Quoted(name) +
+           " may hold only letters, digits, '.', '_' and '-'";
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+    std::string joined;
+    for (const std::string& item : items) {
+        if (!joined.empty()) joined += separator;
+        joined += item;
+    }
+    return joined;
+}
+
+class SourceParser {
+public:
+    SourceParser(std::string_view fileName, const std::vector<std::string>* knownNames,
+                 TrackSource* source, std::vector<std::string>* errors)
+        : fileName_(fileName), knownNames_(knownNames), source_(source), errors_(errors) {}
+
+    void Parse(std::string_view text) {
+        int lineNumber = 0;
+        size_t at = 0;
+        while (at <= text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            ++lineNumber;
+            std::vector<std::string_view> words = SplitWords(text.substr(at, end - at));
+            at = end + 1;
+            if (words.empty()) continue;
+            if (!sawVersion_) {
+                if (!ReadVersion(lineNumber, words)) return;
+            } else if (words[0] == "base") {
+                ReadBase(lineNumber, words);
+            } else if (words[0] == "track") {
+                ReadTrack(lineNumber, words);
+            } else {
+                ReadKey(lineNumber, words);
+            }
+        }
+        if (!sawVersion_) Error(1, VersionLineWanted());
+        if (sawVersion_ && baseLine_ == 0 && source_->tracks.empty()) {
+            Error(1, "no 'base <name>' line names the track set");
+        }
+    }
+
+private:
+    void Error(int line, const std::string& message) {
+        errors_->push_back(std::string(fileName_) + ":" + std::to_string(line) + ": " + message);
+    }
+
+    static std::string VersionLineWanted() {
+        return "the first line must be '" + std::string(kVersionKeyword) + " " +
+               std::to_string(kFormatVersion) + "'";
+    }
+
+    // The rest of a file that does not start as a track source would only
+    // make noise, so a wrong first line ends the parse.
+    bool ReadVersion(int line, const std::vector<std::string_view>& words) {
+        int version = 0;
+        if (words.size() != 2 || words[0] != kVersionKeyword || !ParseWhole(words[1], &version)) {
+            Error(line, VersionLineWanted());
+            return false;
+        }
+        if (version != kFormatVersion) {
+            Error(line, "format version " + std::string(words[1]) +
+                            " is not known; this compiler reads version " +
+                            std::to_string(kFormatVersion));
+            return false;
+        }
+        sawVersion_ = true;
+        return true;
+    }
+
+    void ReadBase(int line, const std::vector<std::string_view>& words) {
+        if (words.size() != 2) return Error(line, "write the track set's name as 'base <name>'");
+        if (baseLine_ != 0) {
+            return Error(
+                line, "'base' is given again; it was given on line " + std::to_string(baseLine_));
+        }
+        if (!source_->tracks.empty()) {
+            return Error(line, "'base <name>' must come before the first track");
+        }
+        baseLine_ = line;
+        source_->base = words[1];
+        if (!knownNames_) {
+            defaultNames_ = DefaultKnownNames(source_->base);
+            knownNames_ = &defaultNames_;
+        }
+        std::string problem = NameProblem("base", words[1]);
+        if (!problem.empty()) Error(line, problem);
+    }
+
+    void ReadTrack(int line, const std::vector<std::string_view>& words) {
+        // Keys that follow still go somewhere, so each one is checked.
+        source_->tracks.push_back(Track{});
+        currentTrack_ = &source_->tracks.back();
+        previousKeyLine_ = 0;
+        if (words.size() != 2) return Error(line, "write a track's start as 'track <name>'");
+        std::string name(words[1]);
+        currentTrack_->name = name;
+        if (baseLine_ == 0) {
+            if (!reportedMissingBase_)
+                Error(line, "'base <name>' must come before the first track");
+            reportedMissingBase_ = true;
+            return;
+        }
+
+        std::string problem = NameProblem("track", name);
+        if (!problem.empty()) return Error(line, problem);
+        if (!knownNames_->empty() &&
+            std::find(knownNames_->begin(), knownNames_->end(), name) == knownNames_->end()) {
+            return Error(line, "unknown track " + Quoted(name) + " for base " +
+                                   Quoted(source_->base) + " (known: " + Join(*knownNames_, ", ") +
+                                   ")");
+        }
+        auto [earlier, isNew] = trackLines_.emplace(name, line);
+        if (!isNew) {
+            return Error(line, "track " + Quoted(name) + " already appeared on line " +
+                                   std::to_string(earlier->second));
+        }
+        if (KeyTrackPath(source_->base.c_str(), name.c_str())[0] == '\0') {
+            Error(line, "the path res/" + source_->base + "_" + name +
+                            ".track would not fit the show's path buffer of " +
+                            std::to_string(kKeyTrackPathSize) + " bytes");
+        }
+    }
+
+    void ReadKey(int line, const std::vector<std::string_view>& words) {
+        if (!currentTrack_) return Error(line, "a key needs a 'track <name>' line above it");
+        if (words.size() != 3) {
+            return Error(line, "a key is written 'time value interpolation'; this line has " +
+                                   std::to_string(words.size()) + " word" +
+                                   (words.size() == 1 ? "" : "s"));
+        }
+        Key key{};
+        std::string timeProblem = ParseTime(words[0], &key.row);
+        std::string valueProblem = ParseValue(words[1], &key.value);
+        std::string typeProblem = ParseInterpolation(words[2], &key.type);
+        for (const std::string* problem : {&timeProblem, &valueProblem, &typeProblem}) {
+            if (!problem->empty()) Error(line, *problem);
+        }
+        if (!timeProblem.empty()) return;
+
+        if (previousKeyLine_ != 0) {
+            int32_t previousRow = currentTrack_->keys.back().row;
+            if (key.row == previousRow) {
+                return Error(line, "this key lands on row " + std::to_string(key.row) +
+                                       ", as does the key on line " +
+                                       std::to_string(previousKeyLine_));
+            }
+            if (key.row < previousRow) {
+                return Error(line, "row " + std::to_string(key.row) + " comes before row " +
+                                       std::to_string(previousRow) + " of the key on line " +
+                                       std::to_string(previousKeyLine_) + "; keys must ascend");
+            }
+        }
+        currentTrack_->keys.push_back(key);
+        previousKeyLine_ = line;
+    }
+
+    std::string_view fileName_;
+    const std::vector<std::string>* knownNames_;
+    std::vector<std::string> defaultNames_;
+    TrackSource* source_;
+    std::vector<std::string>* errors_;
+    bool sawVersion_ = false;
+    int baseLine_ = 0;
+    bool reportedMissingBase_ = false;
+    std::map<std::string, int> trackLines_;
+    Track* currentTrack_ = nullptr;
+    int previousKeyLine_ = 0;
+};
+
+void AppendLittleEndian(std::string* out, uint32_t bits) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>(bits >> shift));
+}
+
+std::string FormatValue(float value) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string FormatInterpolation(int32_t type) {
+    for (const InterpolationName& known : kInterpolationNames) {
+        if (type == known.type) return std::string(known.name);
+    }
+    return std::string(kRawTypePrefix) + std::to_string(type);
+}
+
+// Columns line up; a word wider than its column still gets one space.
+std::string PadRight(std::string text, size_t width) {
+    text.resize(std::max(width, text.size() + 1), ' ');
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultKnownNames(std::string_view base) {
+    if (base != kShowTrackSetName) return {};
+    return std::vector<std::string>(kShowTrackNames, kShowTrackNames + kShowTrackCount);
+}
+
+bool ParseTrackSource(std::string_view text, std::string_view fileName,
+                      const std::vector<std::string>* knownNames, TrackSource* source,
+                      std::vector<std::string>* errors) {
+    *source = TrackSource{};
+    size_t errorsBefore = errors->size();
+    SourceParser(fileName, knownNames, source, errors).Parse(text);
+    return errors->size() == errorsBefore;
+}
+
+std::string EncodeTrackFile(const Track& track) {
+    std::string bytes;
+    bytes.reserve(kKeyFileHeaderBytes + track.keys.size() * kKeyFileBytes);
+    AppendLittleEndian(&bytes, static_cast<uint32_t>(track.keys.size()));
+    for (const Key& key : track.keys) {
+        uint32_t valueBits;
+        std::memcpy(&valueBits, &key.value, sizeof valueBits);
+        AppendLittleEndian(&bytes, static_cast<uint32_t>(key.row));
+        AppendLittleEndian(&bytes, valueBits);
+        bytes.push_back(static_cast<char>(static_cast<int8_t>(key.type)));
+    }
+    return bytes;
+}
+
+Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string* note) {
+    KeyTrack loaded{};
+    int32_t declared =
+        DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &loaded);
+    Track track{std::string(name), {}};
+    track.keys.reserve(static_cast<size_t>(loaded.keyCount));
+    for (int32_t i = 0; i < loaded.keyCount; ++i) {
+        const Keyframe& key = loaded.keys[i];
+        track.keys.push_back({key.row, key.value, key.type});
+    }
+    std::free(loaded.keys);
+
+    // Say how the file departs from a well-formed one, if it does.
+    std::vector<std::string> faults;
+    uint64_t held = bytes.size() >= kKeyFileHeaderBytes
+                        ? (bytes.size() - kKeyFileHeaderBytes) / kKeyFileBytes
+                        : 0;
+    if (bytes.size() < kKeyFileHeaderBytes) {
+        faults.push_back("it is too short to hold a key count");
+    } else if (declared < 0) {
+        faults.push_back("its key count is negative (" + std::to_string(declared) + ")");
+    } else {
+        if (static_cast<uint64_t>(declared) > held) {
+            faults.push_back("its count says " + std::to_string(declared) + " keys but only " +
+                             std::to_string(held) + " are held whole");
+        }
+        uint64_t expectedSize = kKeyFileHeaderBytes + uint64_t{kKeyFileBytes} * declared;
+        if (bytes.size() > expectedSize) {
+            faults.push_back(std::to_string(bytes.size() - expectedSize) +
+                             " bytes follow the last counted key");
+        }
+        uint64_t usable = std::min<uint64_t>(declared, held);
+        if (track.keys.size() < usable) {
+            faults.push_back("the rows stop ascending at key " + std::to_string(track.keys.size()));
+        }
+    }
+    for (size_t i = 0; i < track.keys.size(); ++i) {
+        if (!std::isfinite(track.keys[i].value)) {
+            faults.push_back("key " + std::to_string(i) + " has the value " +
+                             FormatValue(track.keys[i].value) + ", which no source may hold");
+            break;
+        }
+    }
+    note->clear();
+    if (!faults.empty()) {
+        *note = Join(faults, "; ") + "; the show reads " + std::to_string(track.keys.size()) +
+                " key" + (track.keys.size() == 1 ? "" : "s");
+    }
+    return track;
+}
+
+std::string FormatTime(int32_t row, TimeStyle style) {
+    if (style == TimeStyle::Rows || row < 0) return std::to_string(row);
+    int64_t hundredths = int64_t{row} * kHundredthsPerRow;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02d.%02d", static_cast<long long>(hundredths / 6000),
+                  static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
+    return text;
+}
+
+std::string FormatTrackSource(const TrackSource& source, TimeStyle style) {
+    std::string text = std::string(kVersionKeyword) + " " + std::to_string(kFormatVersion) + "\n";
+    text += "base " + source.base + "\n";
+    for (const Track& track : source.tracks) {
+        text += "\ntrack " + track.name + "\n";
+        for (const Key& key : track.keys) {
+            text += "    " + PadRight(FormatTime(key.row, style), 12) +
+                    PadRight(FormatValue(key.value), 16) + FormatInterpolation(key.type) + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace trackc

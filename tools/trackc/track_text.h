@@ -1,0 +1,59 @@
+// The readable form of a track set: parsing and checking it, turning it into
+// the show's binary track files, and turning those files back into text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trackc {
+
+constexpr int kFormatVersion = 1;
+constexpr std::string_view kVersionKeyword = "interlude-tracks";
+
+struct Key {
+    int32_t row;
+    float value;
+    int32_t type;  // INTERP_*, or any other number kept from a binary file
+};
+
+struct Track {
+    std::string name;
+    std::vector<Key> keys;
+};
+
+struct TrackSource {
+    std::string base;
+    std::vector<Track> tracks;
+};
+
+// The track names a base is checked against when the caller gives none:
+// the show's fifteen for "sync", none (anything goes) for other bases.
+std::vector<std::string> DefaultKnownNames(std::string_view base);
+
+// Parses and checks a whole source. Every problem found becomes one
+// "<fileName>:<line>: <message>" entry of *errors; true when there is none.
+// Track names are checked against *knownNames, or DefaultKnownNames of the
+// source's base when it is null; an empty list accepts any well-formed name.
+bool ParseTrackSource(std::string_view text, std::string_view fileName,
+                      const std::vector<std::string>* knownNames, TrackSource* source,
+                      std::vector<std::string>* errors);
+
+// The bytes of the track's file under res/.
+std::string EncodeTrackFile(const Track& track);
+
+// The keys the show reads from a track file's bytes. *note explains, when
+// the file is malformed, what the show keeps of it (empty otherwise).
+Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string* note);
+
+enum class TimeStyle { Clock, Rows };
+
+// "m:ss.hh" for rows from 0 up (exact at 20 rows a second), or the row.
+std::string FormatTime(int32_t row, TimeStyle style);
+
+// The source text of a track set; ParseTrackSource of it gives back the
+// same keys, bit for bit, as long as every value is finite.
+std::string FormatTrackSource(const TrackSource& source, TimeStyle style);
+
+}  // namespace trackc
