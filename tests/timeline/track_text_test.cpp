@@ -248,7 +248,7 @@ TEST(TrackText, DumpOfAMalformedFileSaysWhatTheShowReads) {
         {"\x01\x00", 0, "it is too short to hold a key count; the show reads 0 keys"},
         {TrackFileBytes(-3, keys({0})), 0, "its key count is negative (-3); the show reads 0 keys"},
         {TrackFileBytes(4, keys({0, 1})), 2,
-         "its count says 4 keys but only 2 are held whole; the show reads 2 keys"},
+         "its count says 4 keys but it holds only 2 whole; the show reads 2 keys"},
         {TrackFileBytes(1, keys({0, 1})), 1,
          "9 bytes follow the last counted key; the show reads 1 key"},
         {TrackFileBytes(keys({0, 5, 5})), 2,

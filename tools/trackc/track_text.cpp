@@ -390,8 +390,8 @@ Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string
         faults.push_back("its key count is negative (" + std::to_string(declared) + ")");
     } else {
         if (static_cast<uint64_t>(declared) > held) {
-            faults.push_back("its count says " + std::to_string(declared) + " keys but only " +
-                             std::to_string(held) + " are held whole");
+            faults.push_back("its count says " + std::to_string(declared) +
+                             " keys but it holds only " + std::to_string(held) + " whole");
         }
         uint64_t expectedSize = kKeyFileHeaderBytes + uint64_t{kKeyFileBytes} * declared;
         if (bytes.size() > expectedSize) {
