@@ -675,39 +675,58 @@ Draft BuildLeafCarpet() {
     Rng rng(SeedFor(31));
     const Box& box = ExtentOf(31);
     Draft draft;
-    // 104 heart-shaped leaves along creeping runners, each of 28 triangles
-    // (8 spine segments, pointed at both ends, with a midrib).
-    const int runners = 8, leavesPerRunner = 13;
-    for (int r = 0; r < runners; ++r) {
-        double y = Lerp(box.min.y + 2.5, box.max.y - 3.0, (r + 0.5) / runners) + rng.Around(0, 1.5);
-        double x = Lerp(box.min.x, box.max.x, (r % 2) * 0.5) + rng.Range(0.0, 6.0);
-        double heading = rng.Around(0.0, 0.3);
-        // Further back, the runners climb over each other and the leaves stand higher.
-        double depth = (y - box.min.y) / (box.max.y - box.min.y);
-        for (int i = 0; i < leavesPerRunner; ++i) {
-            heading += rng.Around(0.0, 0.35);
-            x += 3.3 * std::cos(heading);
-            y += 3.3 * std::sin(heading) * 0.4;
-            ArchedLeaf leaf;
-            double side = (i % 2 == 0) ? 1.0 : -1.0;
-            leaf.base = {x, y, 0.15 + 3.8 * depth * depth + rng.Range(0.0, 0.5)};
-            leaf.azimuth = heading + side * rng.Range(0.8, 2.0);
-            leaf.elevation = Radians(rng.Range(8.0, 30.0) + 25.0 * depth);
-            leaf.droop = Radians(rng.Range(30.0, 70.0));
-            leaf.roll = rng.Around(0.0, 0.4);
-            leaf.length = rng.Range(4.5, 6.5);
-            leaf.points = 9;
-            double w = leaf.length * rng.Range(0.3, 0.38);
-            leaf.halfWidth = [w](double u) {
-                if (u <= 0.0 || u >= 1.0) return 0.0;
-                return w * std::pow(u, 0.45) * std::pow(1.0 - u, 0.8) / 0.58;
-            };
-            LeafSpec spec;
-            spec.points = ArchedSpine(leaf);
-            spec.fold = Radians(15);
-            spec.facing = {0.0, -0.3, 1.0};
-            AddLeaf(draft, spec);
+    // 104 heart-shaped leaves, each of 28 triangles (8 spine segments,
+    // pointed at both ends, with a midrib), overlapping like shingles over
+    // the front of the floor, each leaning back so that its upper side faces
+    // the glass. They grow on a jittered grid, leaving room for the grass
+    // tufts that stand among them.
+    struct Spot {
+        double x, y, depth;
+    };
+    std::vector<Spot> spots;
+    const int across = 16, rows = 10;
+    for (int row = 0; row < rows; ++row) {
+        double depth = (row + 0.5) / rows;
+        for (int i = 0; i < across; ++i) {
+            double x =
+                Lerp(box.min.x + 3.0, box.max.x - 3.0, (i + 0.5 * (row % 2) + 0.25) / across);
+            double y = Lerp(box.min.y + 2.0, box.max.y - 3.0, depth);
+            bool clear = true;
+            for (int tuft = 15; tuft <= 23; ++tuft) {
+                const Box& t = ExtentOf(tuft);
+                double dx = x - 0.5 * (t.min.x + t.max.x), dy = y - 0.5 * (t.min.y + t.max.y);
+                if (dx * dx + dy * dy < 4.5 * 4.5) clear = false;
+            }
+            if (clear) spots.push_back({x, y, depth});
         }
+    }
+    const int leaves = 104;
+    // Keep 104 spots, dropping others at random.
+    while (static_cast<int>(spots.size()) > leaves)
+        spots.erase(spots.begin() + rng.Below(static_cast<int>(spots.size())));
+    for (const Spot& spot : spots) {
+        // Further back, the leaves climb over each other and stand higher.
+        const double depth = spot.depth;
+        ArchedLeaf leaf;
+        leaf.base = {spot.x + rng.Around(0.0, 1.8), spot.y + rng.Around(0.0, 1.0),
+                     0.15 + 2.8 * depth * depth + rng.Range(0.0, 0.4)};
+        leaf.azimuth = kPi / 2 + rng.Around(0.0, 1.4);
+        leaf.elevation = Radians(rng.Range(8.0, 25.0) + 20.0 * depth);
+        leaf.droop = Radians(rng.Range(30.0, 60.0));
+        leaf.roll = rng.Around(0.0, 0.4);
+        leaf.length = rng.Range(5.2, 7.4);
+        leaf.points = 9;
+        double w = leaf.length * rng.Range(0.34, 0.42);
+        leaf.halfWidth = [w](double u) {
+            if (u <= 0.0 || u >= 1.0) return 0.0;
+            // Broad near the stalk, pointed at the tip: peak 1 at u = 0.36.
+            return w * std::pow(u / 0.36, 0.45) * std::pow((1.0 - u) / 0.64, 0.8);
+        };
+        LeafSpec spec;
+        spec.points = ArchedSpine(leaf);
+        spec.fold = Radians(15);
+        spec.facing = {0.0, -0.3, 1.0};
+        AddLeaf(draft, spec);
     }
     FitToBoxXY(draft, box);
     // Lay the leaves on the floor: their heights are above the sand beneath.

@@ -125,57 +125,59 @@ Draft BuildFish(int number) {
     switch (number) {
         case 4: {
             // Angelfish: a tall, flat body with high swept fins and a lyre tail.
-            // Body 16 x 18 x 2 = 576, tail 6 x 6, fins 12 x 3 twice: 432.
+            // Body 16 x 18 x 2 = 576; tail 3 x 12, fins 3 x 12 twice, 4 triangles a quad: 432.
             Body body{6.8, 2.0, 1.9, 1.05, 0.5, 0.9, 0.3, 16, 18};
             AddBody(draft, body);
-            AddTailFin(draft, body, 6, 6, 0.9, 3.4, 1.7, 1.7, 0.3, 0.0, 0.12);
-            AddEdgeFin(draft, body, 12, 3, 1.0, 2.0, 5.8, 2.4, 0.7, 2.6, 0.1);
-            AddEdgeFin(draft, body, 12, 3, -1.0, 2.6, 5.8, 2.3, 0.7, 2.6, 0.1);
+            AddTailFin(draft, body, 3, 12, 0.9, 3.4, 1.7, 1.7, 0.3, 0.0, 0.12);
+            AddEdgeFin(draft, body, 3, 12, 1.0, 2.0, 5.8, 2.4, 0.7, 2.6, 0.1);
+            AddEdgeFin(draft, body, 3, 12, -1.0, 2.6, 5.8, 2.3, 0.7, 2.6, 0.1);
             break;
         }
         case 5: {
             // Disc fish: round and very flat, fins all along back and belly.
-            // Body 16 x 20 x 2 = 640, tail 6 x 6, fins 14 x 2 twice: 368.
+            // Body 16 x 20 x 2 = 640; tail 3 x 12, fins 2 x 14 twice, 4 triangles a quad: 368.
             Body body{5.4, 1.75, 1.75, 0.36, 0.65, 0.75, 0.15, 16, 20};
             AddBody(draft, body);
-            AddTailFin(draft, body, 6, 6, 0.9, 1.5, 0.95, 0.95, 0.15, 0.0, 0.08);
-            AddEdgeFin(draft, body, 14, 2, 1.0, 1.1, 4.7, 0.55, 0.6, 0.3, 0.06);
-            AddEdgeFin(draft, body, 14, 2, -1.0, 1.9, 4.7, 0.55, 0.6, 0.3, 0.06);
+            AddTailFin(draft, body, 3, 12, 0.9, 1.5, 0.95, 0.95, 0.15, 0.0, 0.08);
+            AddEdgeFin(draft, body, 2, 14, 1.0, 1.1, 4.7, 0.55, 0.6, 0.3, 0.06);
+            AddEdgeFin(draft, body, 2, 14, -1.0, 1.9, 4.7, 0.55, 0.6, 0.3, 0.06);
             break;
         }
         case 7: {
             // Clownfish: a stout oval body, a rounded tail, a notched back fin.
-            // Body 24 x 36 x 2 = 1728; fins (80 + 40 + 40 + 48 + 24 + 12 + 12) x 4 = 1024.
+            // Body 24 x 36 x 2 = 1728; fins of (80 + 40 + 40 + 48 + 24 + 12 + 12) quads, 4
+            // triangles a quad: 1024.
             Body body{4.3, 1.05, 1.0, 0.4, 0.55, 0.8, 0.12, 24, 36};
             AddBody(draft, body);
-            AddTailFin(draft, body, 10, 8, 0.88, 1.5, 1.0, 1.0, 0.0, 0.3, 0.08);
-            AddEdgeFin(draft, body, 8, 5, 1.0, 1.1, 2.45, 0.45, 0.4, 0.15, 0.06);
-            AddEdgeFin(draft, body, 8, 5, 1.0, 2.35, 3.7, 0.6, 0.45, 0.3, 0.06);
-            AddEdgeFin(draft, body, 12, 4, -1.0, 2.6, 3.7, 0.55, 0.45, 0.3, 0.06);
-            AddEdgeFin(draft, body, 6, 4, -1.0, 1.4, 2.0, 0.5, 0.3, 0.35, 0.05);
+            AddTailFin(draft, body, 5, 16, 0.88, 1.5, 1.0, 1.0, 0.0, 0.3, 0.08);
+            AddEdgeFin(draft, body, 4, 10, 1.0, 1.1, 2.45, 0.45, 0.4, 0.15, 0.06);
+            AddEdgeFin(draft, body, 4, 10, 1.0, 2.35, 3.7, 0.6, 0.45, 0.3, 0.06);
+            AddEdgeFin(draft, body, 4, 12, -1.0, 2.6, 3.7, 0.55, 0.45, 0.3, 0.06);
+            AddEdgeFin(draft, body, 3, 8, -1.0, 1.4, 2.0, 0.5, 0.3, 0.35, 0.05);
             AddPectoralFin(draft, body, 4, 3, 1.0, 1.2, 0.8, 0.5, 0.04);
             AddPectoralFin(draft, body, 4, 3, -1.0, 1.2, 0.8, 0.5, 0.04);
             break;
         }
         case 8: {
             // Tetra: slender, with a small back fin and a forked tail.
-            // Body 11 x 15 x 2 = 330, tail 5 x 6, back fin 4 x 3, belly fin 3 x 3: 204.
+            // Body 11 x 15 x 2 = 330; tail 3 x 10, back fin 2 x 6, belly fin 3 x 3, 4
+            // triangles a quad: 204.
             Body body{4.7, 0.5, 0.42, 0.33, 0.5, 0.9, 0.05, 11, 15};
             AddBody(draft, body);
-            AddTailFin(draft, body, 5, 6, 0.9, 1.25, 0.62, 0.62, 0.45, 0.0, 0.05);
-            AddEdgeFin(draft, body, 4, 3, 1.0, 2.1, 2.9, 0.45, 0.35, 0.25, 0.04);
+            AddTailFin(draft, body, 3, 10, 0.9, 1.25, 0.62, 0.62, 0.45, 0.0, 0.05);
+            AddEdgeFin(draft, body, 2, 6, 1.0, 2.1, 2.9, 0.45, 0.35, 0.25, 0.04);
             AddEdgeFin(draft, body, 3, 3, -1.0, 2.8, 3.7, 0.35, 0.3, 0.2, 0.04);
             break;
         }
         default: {
             // Goldfish: a deep round body and a long, flowing double tail.
-            // Body 13 x 17 x 2 = 442; tail 6 x 5, back fin 5 x 3, belly fins
-            // 3 x 2 and 2 x 2: 220.
+            // Body 13 x 17 x 2 = 442; tail 3 x 10, back fin 3 x 5, belly fins
+            // 2 x 3 and 2 x 2, 4 triangles a quad: 220.
             Body body{5.6, 1.35, 1.1, 0.6, 0.55, 0.85, 0.15, 13, 17};
             AddBody(draft, body);
-            AddTailFin(draft, body, 6, 5, 0.88, 4.2, 1.6, 1.75, 0.35, 0.0, 0.08);
-            AddEdgeFin(draft, body, 5, 3, 1.0, 1.7, 4.0, 1.05, 0.3, 0.8, 0.06);
-            AddEdgeFin(draft, body, 3, 2, -1.0, 3.8, 4.7, 0.65, 0.35, 0.5, 0.05);
+            AddTailFin(draft, body, 3, 10, 0.88, 4.2, 1.6, 1.75, 0.35, 0.0, 0.08);
+            AddEdgeFin(draft, body, 3, 5, 1.0, 1.7, 4.0, 1.05, 0.3, 0.8, 0.06);
+            AddEdgeFin(draft, body, 2, 3, -1.0, 3.8, 4.7, 0.65, 0.35, 0.5, 0.05);
             AddEdgeFin(draft, body, 2, 2, -1.0, 2.3, 3.0, 0.55, 0.3, 0.45, 0.05);
             break;
         }

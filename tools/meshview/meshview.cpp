@@ -3,6 +3,10 @@
 //
 //   meshview <number> [options]   one mesh from four angles
 //   meshview set [options]        the 46 set meshes together, one panel per camera
+//   meshview <number> --layout    where the mesh's triangles fall in its picture:
+//                                 s = 0 to 1 left to right, t = 0 to 1 top to bottom,
+//                                 as a picture's rows are stored (for fish: the
+//                                 shape of the skin to paint)
 //
 // Options:
 //   --out FILE          the PNG to write (default meshNN.png or set.png)
@@ -45,6 +49,7 @@ struct Options {
     int meshNumber = 0;  // 0: the whole set
     std::string out;
     bool uvCard = false;
+    bool layout = false;
     std::vector<Camera> cameras;
     float brightness = 1.0f;
     int panelWidth = 800;
@@ -352,6 +357,30 @@ void DrawOneFish(int number, const Camera& camera, bool lit) {
     glDisable(GL_LIGHTING);
 }
 
+// The mesh drawn at its texture coordinates over the picture's rectangle,
+// filled grey with its edges in white, on black.
+void DrawTextureLayout(int number) {
+    const Mesh& mesh = MeshByNumber(number);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 1.0, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, mesh.texcoords);
+    glColor3f(0.45f, 0.5f, 0.55f);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -382,6 +411,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--layout") {
+            o->layout = o->meshNumber != 0;
+            if (!o->layout) return false;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return false;
         ++i;
@@ -408,7 +442,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
     if (o->out.empty()) {
         char name[32];
-        std::snprintf(name, sizeof name, "mesh%02d.png", o->meshNumber);
+        std::snprintf(name, sizeof name, o->layout ? "layout%02d.png" : "mesh%02d.png",
+                      o->meshNumber);
         o->out = o->meshNumber ? name : "set.png";
     }
     return true;
@@ -421,14 +456,17 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
                      "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv]\n"
-                     "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n");
+                     "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n"
+                     "       meshview <1-52> --layout [--out FILE] [--panel WxH]\n");
         return 2;
     }
     const int number = options.meshNumber;
     std::vector<Camera> panels = options.cameras;
     std::vector<bool> litPanels;
     const float aspect = static_cast<float>(options.panelWidth) / options.panelHeight;
-    if (number == 0) {
+    if (options.layout) {
+        panels = {Camera{}};
+    } else if (number == 0) {
         if (panels.empty()) {
             panels = {{-80, 0, 0, 0, -4, -42},
                       {-62, 0, 0, 0, -2, -46},
@@ -482,7 +520,9 @@ int main(int argc, char** argv) {
         gluPerspective(45.0, static_cast<double>(options.panelWidth) / options.panelHeight, 0.1,
                        100.0);
         glClear(GL_DEPTH_BUFFER_BIT);
-        if (number == 0) {
+        if (options.layout) {
+            DrawTextureLayout(number);
+        } else if (number == 0) {
             DrawSet(panels[p], options.brightness);
         } else if (IsFish(number)) {
             DrawOneFish(number, panels[p], litPanels[p]);
