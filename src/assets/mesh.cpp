@@ -3,21 +3,22 @@
 #include <GL/gl.h>
 
 // The generated mesh block, linked in with .incbin and 16-byte aligned, so
-// its floats are read where they lie.
-extern "C" const float interlude_meshes_data[];
+// its floats are read where they lie. Its bound lets the table below be
+// filled in by the linker rather than at start-up.
+extern "C" const float interlude_meshes_data[kMeshBlockFloats];
 
 namespace {
 
-Mesh MeshAt(int number) {
+constexpr Mesh MeshAt(int number) {
     const float* positions = interlude_meshes_data + MeshBlockOffset(number);
     const size_t count = static_cast<size_t>(kMeshVertexCounts[number]);
     return {positions, positions + 3 * count, positions + 6 * count, kMeshVertexCounts[number]};
 }
 
-const Mesh kNoMesh = {nullptr, nullptr, nullptr, 0};
+constexpr Mesh kNoMesh = {nullptr, nullptr, nullptr, 0};
 
 // Index 0 is unused so that M1 is at index 1.
-const Mesh kMeshes[kMeshCount + 1] = {
+constinit const Mesh kMeshes[kMeshCount + 1] = {
     kNoMesh,    MeshAt(1),  MeshAt(2),  MeshAt(3),  MeshAt(4),  MeshAt(5),  MeshAt(6),  MeshAt(7),
     MeshAt(8),  MeshAt(9),  MeshAt(10), MeshAt(11), MeshAt(12), MeshAt(13), MeshAt(14), MeshAt(15),
     MeshAt(16), MeshAt(17), MeshAt(18), MeshAt(19), MeshAt(20), MeshAt(21), MeshAt(22), MeshAt(23),
