@@ -33,9 +33,10 @@ Vec2 WholePicture(int /*face*/, double u, double v) {
     return {u, 1.0 - v};
 }
 
+// The sand's height at (x, y); 0 beyond the floor's edges.
 double FloorHeight(double x, double y) {
     double z = 0.0;
-    if (!HeightAt(FloorDraft(), x, y, &z)) z = 0.0;
+    HeightAt(FloorDraft(), x, y, &z);
     return z;
 }
 
@@ -73,7 +74,7 @@ Draft BuildPebbleFloor() {
     const Box& box = ExtentOf(34);
     auto height = [&](double x, double y) {
         double z = -0.3;
-        // The floor falls away towards the front glass...
+        // The floor falls away towards the front...
         z -= 3.0 * (1.0 - SmoothStep(-22.2, -9.0, y));
         // ...and rises in two banks at the back.
         z += 1.9 * std::exp(-((x + 47.0) * (x + 47.0) + (y - 27.0) * (y - 27.0)) / 120.0);
@@ -678,7 +679,7 @@ Draft BuildLeafCarpet() {
     // 104 heart-shaped leaves, each of 28 triangles (8 spine segments,
     // pointed at both ends, with a midrib), overlapping like shingles over
     // the front of the floor, each leaning back so that its upper side faces
-    // the glass. They grow on a jittered grid, leaving room for the grass
+    // the camera. They grow on a jittered grid, leaving room for the grass
     // tufts that stand among them.
     struct Spot {
         double x, y, depth;
