@@ -1,0 +1,681 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/resampled_sound.h"
+#include "platform/sound_decoder.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxStreams = 256;
+// Frames per device buffer we ask for: 23 ms at 44.1 kHz, enough to ride
+// out a busy moment of the machine; positions account for it.
+constexpr int kDeviceBlockFrames = 1024;
+constexpr int kOfflineBlockFrames = 1024;
+// No sound file of a show comes near this; anything larger is refused
+// rather than read into memory.
+constexpr int64_t kMaxFileBytes = int64_t{512} << 20;
+// Volume changes glide over this time, so that muting does not click.
+constexpr double kRampSeconds = 0.005;
+// Bandwidth of the loop that smooths the device's callback times: the
+// clock follows the device's own pace within a second or two and passes on
+// little of the callbacks' jitter.
+constexpr double kClockLoopHertz = 1.0;
+// A callback this many blocks away from where the loop expects it (the
+// device stalled, or woke up in a burst) starts the loop afresh.
+constexpr double kClockRestartBlocks = 4.0;
+// The silent stand-in mixes at most this many blocks per call when it has
+// fallen behind real time.
+constexpr int kCatchUpBlocks = 8;
+
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A sequence lock: the mixer thread publishes a few values without ever
+// waiting; the main thread retries its read when a publication overlapped it.
+class SequenceLock {
+public:
+    void BeginWrite() {
+        sequence_.store(sequence_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+    void EndWrite() {
+        sequence_.store(sequence_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    uint32_t BeginRead() const {
+        for (int tries = 0;; ++tries) {
+            uint32_t sequence = sequence_.load(std::memory_order_acquire);
+            if ((sequence & 1) == 0) return sequence;
+            if (tries > 64) std::this_thread::yield();
+        }
+    }
+    bool EndRead(uint32_t sequence) const {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return sequence_.load(std::memory_order_relaxed) == sequence;
+    }
+
+private:
+    std::atomic<uint32_t> sequence_{0};
+};
+
+// Who owns a stream's decoder: the mixer while Playing or StopRequested,
+// the main thread in every other state.
+enum PlayState : uint8_t {
+    kStopped,        // never played, at its start
+    kPlaying,        // the mixer plays it
+    kStopRequested,  // the main thread wants it back for a restart
+    kReleased,       // the mixer has let go of it for that restart
+    kEnded,          // the mixer has played it to its end
+};
+
+// Which source frame sounds at which output frame during one play. The
+// mixer writes it when a play starts and when it stops.
+struct PlaySegment {
+    SequenceLock lock;
+    std::atomic<uint32_t> play{0};
+    std::atomic<int64_t> deviceStart{0};
+    std::atomic<int64_t> deviceEnd{std::numeric_limits<int64_t>::max()};
+    std::atomic<uint64_t> sourceStart{0};  // 32.32 fixed point
+    std::atomic<uint64_t> sourceEnd{0};
+};
+
+struct Stream {
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<SoundDecoder> decoder;
+    ResampledSound sound;
+    int fileChannels = 1;
+    double bytesPerSecond = 1.0;
+
+    std::atomic<uint8_t> state{kStopped};
+    std::atomic<uint32_t> play{0};
+    std::atomic<float> volume{1.0f};
+    PlaySegment segment;
+
+    // The mixer's own.
+    bool segmentOpen = false;
+    float gain = 1.0f;
+    float gainTarget = 1.0f;
+    float gainStep = 0.0f;
+    int rampLeft = 0;
+
+    // The main thread's own.
+    uint32_t currentPlay = 0;
+    bool restartPending = false;
+    uint32_t reportedPlay = 0;
+    int64_t reportedBytes = 0;
+};
+
+enum class OutputKind { Device, SilentStandIn, Offline };
+
+struct Mixer {
+    OutputKind kind = OutputKind::Offline;
+    SDL_AudioDeviceID device = 0;
+    std::string driver;
+    int rate = kOutputRate;
+    int blockFrames = kOfflineBlockFrames;
+    int latencyFrames = 0;
+    int rampFrames = 1;
+    uint32_t generation = 0;
+    bool started = false;
+
+    std::array<std::atomic<Stream*>, kMaxStreams> streams{};
+    std::atomic<int> streamCount{0};
+    std::vector<std::unique_ptr<Stream>> owned;
+
+    // The mixer thread's own.
+    std::vector<float> mixBuffer;
+    std::vector<float> streamBuffer;
+    int64_t handedFrames = 0;
+    int64_t standInStart = -1;
+    // Delay-locked loop over the callback times (nanoseconds): the smoothed
+    // time of this callback, the predicted time of the next, and the
+    // smoothed period between them.
+    bool loopRunning = false;
+    double loopThis = 0.0;
+    double loopNext = 0.0;
+    double loopPeriod = 0.0;
+
+    // The clock as the main thread sees it: output frame `publishedFrame`
+    // is heard at time `publishedTime`, and frames follow at `publishedPace`
+    // per nanosecond, up to the last frame handed over.
+    SequenceLock clockLock;
+    std::atomic<bool> publishedValid{false};
+    std::atomic<int64_t> publishedTime{0};
+    std::atomic<double> publishedFrame{0.0};
+    std::atomic<double> publishedPace{0.0};
+    std::atomic<int64_t> publishedHanded{0};
+    double lastHeard = 0.0;
+};
+
+std::unique_ptr<Mixer> theMixer;
+uint32_t lastGeneration = 0;
+bool driverHintSet = false;
+
+StreamHandle MakeHandle(uint32_t generation, int index) {
+    return (generation << 16) | static_cast<uint32_t>(index + 1);
+}
+
+Stream* Lookup(StreamHandle handle) {
+    Mixer* mixer = theMixer.get();
+    if (!mixer || handle == 0) return nullptr;
+    if ((handle >> 16) != mixer->generation) return nullptr;
+    const int index = static_cast<int>(handle & 0xFFFF) - 1;
+    if (index < 0 || index >= mixer->streamCount.load(std::memory_order_relaxed)) return nullptr;
+    return mixer->owned[index].get();
+}
+
+// ---- The mixer thread ------------------------------------------------------
+
+void OpenSegment(Stream& stream, int64_t deviceFrame) {
+    PlaySegment& segment = stream.segment;
+    segment.lock.BeginWrite();
+    segment.play.store(stream.play.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    segment.deviceStart.store(deviceFrame, std::memory_order_relaxed);
+    segment.deviceEnd.store(std::numeric_limits<int64_t>::max(), std::memory_order_relaxed);
+    segment.sourceStart.store(stream.sound.position(), std::memory_order_relaxed);
+    segment.sourceEnd.store(stream.sound.position(), std::memory_order_relaxed);
+    segment.lock.EndWrite();
+    stream.segmentOpen = true;
+}
+
+void CloseSegment(Stream& stream, int64_t deviceFrame, uint64_t sourcePosition) {
+    PlaySegment& segment = stream.segment;
+    segment.lock.BeginWrite();
+    segment.deviceEnd.store(deviceFrame, std::memory_order_relaxed);
+    segment.sourceEnd.store(sourcePosition, std::memory_order_relaxed);
+    segment.lock.EndWrite();
+    stream.segmentOpen = false;
+}
+
+// Hands the stream back to the main thread after a restart request.
+void ReleaseStream(Stream& stream, int64_t deviceFrame) {
+    if (stream.segmentOpen) CloseSegment(stream, deviceFrame, stream.sound.position());
+    stream.state.store(kReleased, std::memory_order_release);
+}
+
+void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t deviceFrame) {
+    const uint8_t state = stream.state.load(std::memory_order_acquire);
+    if (state == kStopRequested) {
+        ReleaseStream(stream, deviceFrame);
+        return;
+    }
+    if (state != kPlaying) return;
+
+    const float volume = stream.volume.load(std::memory_order_relaxed);
+    if (!stream.segmentOpen) {
+        OpenSegment(stream, deviceFrame);
+        stream.gain = stream.gainTarget = volume;
+        stream.rampLeft = 0;
+    }
+    if (volume != stream.gainTarget) {
+        stream.gainTarget = volume;
+        stream.rampLeft = mixer.rampFrames;
+        stream.gainStep = (volume - stream.gain) / static_cast<float>(mixer.rampFrames);
+    }
+
+    const int made = stream.sound.Pull(mixer.streamBuffer.data(), frames);
+    const float* source = mixer.streamBuffer.data();
+    const bool mono = stream.sound.channels() == 1;
+    for (int i = 0; i < made; ++i) {
+        if (stream.rampLeft > 0) {
+            stream.gain =
+                --stream.rampLeft == 0 ? stream.gainTarget : stream.gain + stream.gainStep;
+        }
+        const float left = mono ? source[i] : source[2 * i];
+        const float right = mono ? source[i] : source[2 * i + 1];
+        mix[2 * i] += left * stream.gain;
+        mix[2 * i + 1] += right * stream.gain;
+    }
+
+    if (made < frames || stream.sound.ended()) {
+        // Played to its end: it stops, and the main thread may take it back.
+        CloseSegment(stream, deviceFrame + made,
+                     static_cast<uint64_t>(stream.sound.endFrame()) << 32);
+        uint8_t expected = kPlaying;
+        if (!stream.state.compare_exchange_strong(expected, kEnded, std::memory_order_acq_rel))
+            stream.state.store(kReleased, std::memory_order_release);
+    }
+}
+
+// Mixes the next `frames` (at most one block) into mixer.mixBuffer.
+void MixBlock(Mixer& mixer, int frames) {
+    float* mix = mixer.mixBuffer.data();
+    std::fill(mix, mix + 2 * frames, 0.0f);
+    const int count = mixer.streamCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+        Stream* stream = mixer.streams[i].load(std::memory_order_acquire);
+        if (stream) MixStream(mixer, *stream, mix, frames, mixer.handedFrames);
+    }
+    mixer.handedFrames += frames;
+}
+
+void ToSigned16(const float* mix, int16_t* out, int frames) {
+    for (int i = 0; i < 2 * frames; ++i) {
+        // Clipped to full scale; fmax also turns a NaN into a value.
+        const float sample = std::fmin(std::fmax(mix[i], -1.0f), 1.0f);
+        out[i] = static_cast<int16_t>(std::lrint(sample * 32767.0f));
+    }
+}
+
+void PublishClock(Mixer& mixer, int64_t time, double frame, double pace) {
+    mixer.clockLock.BeginWrite();
+    mixer.publishedTime.store(time, std::memory_order_relaxed);
+    mixer.publishedFrame.store(frame, std::memory_order_relaxed);
+    mixer.publishedPace.store(pace, std::memory_order_relaxed);
+    mixer.publishedHanded.store(mixer.handedFrames, std::memory_order_relaxed);
+    mixer.publishedValid.store(true, std::memory_order_relaxed);
+    mixer.clockLock.EndWrite();
+}
+
+// After a device callback at `now` that handed over `frames`: the frames
+// handed so far minus the output latency are being heard now. The loop
+// moves that moment to where the callback's steady rhythm puts it, so that
+// the wake-up jitter of the callback does not reach the show's clock.
+void UpdateDeviceClock(Mixer& mixer, int64_t now, int frames) {
+    const double nominal = 1e9 * frames / mixer.rate;
+    const double error = double(now) - mixer.loopNext;
+    if (!mixer.loopRunning || std::abs(error) > kClockRestartBlocks * nominal) {
+        mixer.loopRunning = true;
+        mixer.loopThis = double(now);
+        mixer.loopPeriod = nominal;
+        mixer.loopNext = mixer.loopThis + mixer.loopPeriod;
+    } else {
+        const double omega = 2.0 * M_PI * kClockLoopHertz * nominal * 1e-9;
+        mixer.loopThis = mixer.loopNext;
+        mixer.loopNext += std::sqrt(2.0) * omega * error + mixer.loopPeriod;
+        mixer.loopPeriod += omega * omega * error;
+    }
+    PublishClock(mixer, static_cast<int64_t>(mixer.loopThis),
+                 double(mixer.handedFrames - mixer.latencyFrames),
+                 frames / (mixer.loopNext - mixer.loopThis));
+}
+
+// SDL's audio thread. Never allocates, never waits for the main thread.
+void DeviceCallback(void* user, Uint8* bytes, int length) {
+    Mixer& mixer = *static_cast<Mixer*>(user);
+    const int64_t now = NowNanoseconds();
+    const int frames = length / static_cast<int>(2 * sizeof(int16_t));
+
+    if (mixer.kind == OutputKind::SilentStandIn) {
+        // SDL's silent driver calls at a coarse, drifting pace; mixing
+        // follows the monotonic clock instead, a little ahead of it.
+        std::memset(bytes, 0, static_cast<size_t>(length));
+        if (mixer.standInStart < 0) mixer.standInStart = now;
+        const auto elapsed =
+            static_cast<int64_t>(double(now - mixer.standInStart) * 1e-9 * mixer.rate);
+        int64_t due = elapsed + mixer.latencyFrames - mixer.handedFrames;
+        due = std::clamp<int64_t>(due, 0, int64_t{kCatchUpBlocks} * mixer.blockFrames);
+        while (due > 0) {
+            const int chunk = static_cast<int>(std::min<int64_t>(due, mixer.blockFrames));
+            MixBlock(mixer, chunk);
+            due -= chunk;
+        }
+        // What is heard is simply the time since the start.
+        PublishClock(mixer, mixer.standInStart, 0.0, mixer.rate * 1e-9);
+    } else {
+        auto* out = reinterpret_cast<int16_t*>(bytes);
+        for (int done = 0; done < frames;) {
+            const int chunk = std::min(frames - done, mixer.blockFrames);
+            MixBlock(mixer, chunk);
+            ToSigned16(mixer.mixBuffer.data(), out + 2 * done, chunk);
+            done += chunk;
+        }
+        UpdateDeviceClock(mixer, now, frames);
+    }
+}
+
+// ---- The main thread -------------------------------------------------------
+
+// The output frame being heard now, never less than the last answer.
+double HeardFrame(Mixer& mixer) {
+    if (mixer.kind == OutputKind::Offline) return double(mixer.handedFrames);
+    bool valid = false;
+    int64_t time = 0;
+    double frame = 0.0;
+    double pace = 0.0;
+    int64_t handed = 0;
+    for (;;) {
+        const uint32_t sequence = mixer.clockLock.BeginRead();
+        valid = mixer.publishedValid.load(std::memory_order_relaxed);
+        time = mixer.publishedTime.load(std::memory_order_relaxed);
+        frame = mixer.publishedFrame.load(std::memory_order_relaxed);
+        pace = mixer.publishedPace.load(std::memory_order_relaxed);
+        handed = mixer.publishedHanded.load(std::memory_order_relaxed);
+        if (mixer.clockLock.EndRead(sequence)) break;
+    }
+    if (!valid) return mixer.lastHeard;
+    double heard = frame + double(NowNanoseconds() - time) * pace;
+    // Nothing can be heard that has not been handed to the output yet.
+    heard = std::min(heard, double(handed));
+    mixer.lastHeard = std::max(mixer.lastHeard, heard);
+    return mixer.lastHeard;
+}
+
+bool RewindStream(Mixer& mixer, Stream& stream) {
+    if (!stream.decoder->Rewind()) {
+        // A decoder that cannot seek back is opened afresh.
+        stream.decoder = SoundDecoder::Open(stream.bytes);
+        if (!stream.decoder) return false;
+        stream.sound.Init(stream.decoder.get(), mixer.rate);
+        return true;
+    }
+    stream.sound.Restart();
+    return true;
+}
+
+void BeginPlay(Stream& stream) {
+    stream.play.store(++stream.currentPlay, std::memory_order_relaxed);
+    stream.state.store(kPlaying, std::memory_order_release);
+}
+
+// Rewinds from the start and plays a stream that the mixer has let go of.
+void Replay(Mixer& mixer, Stream& stream) {
+    stream.restartPending = false;
+    if (RewindStream(mixer, stream)) BeginPlay(stream);
+}
+
+// Finishes restarts that waited for the mixer to let go of their stream.
+void ServiceRestarts(Mixer& mixer) {
+    const int count = mixer.streamCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        Stream& stream = *mixer.owned[i];
+        if (!stream.restartPending) continue;
+        const uint8_t state = stream.state.load(std::memory_order_acquire);
+        if (state == kReleased || state == kEnded) Replay(mixer, stream);
+    }
+}
+
+bool OpenDevice(Mixer& mixer, int rate) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec wanted{};
+    wanted.freq = rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = kDeviceBlockFrames;
+    wanted.callback = &DeviceCallback;
+    wanted.userdata = &mixer;
+    SDL_AudioSpec obtained{};
+    // Where the device runs at another rate the mixer runs at that rate:
+    // one resampling step fewer.
+    mixer.device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (mixer.device == 0 || obtained.freq <= 0 || obtained.samples == 0) {
+        if (mixer.device) SDL_CloseAudioDevice(mixer.device);
+        mixer.device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    mixer.driver = driver ? driver : "";
+    mixer.rate = obtained.freq;
+    mixer.blockFrames = obtained.samples;
+    if (mixer.driver == "dummy") {
+        // Two blocks ahead of real time, so that a late call does not
+        // hold the clock back.
+        mixer.kind = OutputKind::SilentStandIn;
+        mixer.latencyFrames = 2 * mixer.blockFrames;
+    } else if (mixer.driver == "disk") {
+        // The file receives each block as soon as it is mixed.
+        mixer.kind = OutputKind::Device;
+        mixer.latencyFrames = mixer.blockFrames;
+    } else {
+        // A sound card plays one buffer while the next is being filled.
+        mixer.kind = OutputKind::Device;
+        mixer.latencyFrames = 2 * mixer.blockFrames;
+    }
+    return true;
+}
+
+void PrepareMixer(Mixer& mixer) {
+    // 1 to 65535: handles of a closed output never name a stream of a later one.
+    lastGeneration = lastGeneration % 0xFFFF + 1;
+    mixer.generation = lastGeneration;
+    mixer.rampFrames = std::max(1, static_cast<int>(mixer.rate * kRampSeconds));
+    mixer.mixBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
+    mixer.streamBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+    struct stat info {};
+    // Only regular files: a FIFO or a device would block or never end.
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_size <= 0 || info.st_size > kMaxFileBytes) return false;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    bytes->resize(static_cast<size_t>(info.st_size));
+    const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
+    std::fclose(file);
+    bytes->resize(got);
+    return got > 0;
+}
+
+StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
+    Mixer* mixer = theMixer.get();
+    if (!mixer) return 0;
+    const int index = mixer->streamCount.load(std::memory_order_relaxed);
+    if (index >= kMaxStreams) return 0;
+    auto stream = std::make_unique<Stream>();
+    stream->bytes = std::move(bytes);
+    stream->decoder = SoundDecoder::Open(stream->bytes);
+    if (!stream->decoder) return 0;
+    stream->fileChannels = stream->decoder->fileChannels();
+    stream->bytesPerSecond = double(stream->decoder->rate()) * stream->fileChannels * 2.0;
+    stream->sound.Init(stream->decoder.get(), mixer->rate);
+    Stream* published = stream.get();
+    mixer->owned.push_back(std::move(stream));
+    mixer->streams[index].store(published, std::memory_order_release);
+    mixer->streamCount.store(index + 1, std::memory_order_release);
+    return MakeHandle(mixer->generation, index);
+}
+
+}  // namespace
+
+bool OpenAudioOutput(int rate) {
+    if (theMixer) return true;
+    if (rate < 8000 || rate > 192000) return false;
+    auto mixer = std::make_unique<Mixer>();
+    if (!OpenDevice(*mixer, rate)) {
+        // No sound output here: SDL's silent driver stands in for it.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        driverHintSet = true;
+        if (!OpenDevice(*mixer, rate)) return false;
+    }
+    PrepareMixer(*mixer);
+    theMixer = std::move(mixer);
+    return true;
+}
+
+bool OpenOfflineMixer(int rate) {
+    if (theMixer) return false;
+    if (rate < 8000 || rate > 192000) return false;
+    auto mixer = std::make_unique<Mixer>();
+    mixer->kind = OutputKind::Offline;
+    mixer->driver = "offline";
+    mixer->rate = rate;
+    mixer->blockFrames = kOfflineBlockFrames;
+    PrepareMixer(*mixer);
+    theMixer = std::move(mixer);
+    return true;
+}
+
+void CloseAudioOutput() {
+    if (!theMixer) return;
+    if (theMixer->device) {
+        // Returns once the callback has finished for good.
+        SDL_CloseAudioDevice(theMixer->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (driverHintSet) {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        driverHintSet = false;
+    }
+    theMixer.reset();
+}
+
+StreamHandle CreateStreamFromFile(const char* path) {
+    if (!theMixer || !path) return 0;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes)) return 0;
+    return AddStream(std::move(bytes));
+}
+
+StreamHandle CreateStreamFromMemory(std::span<const uint8_t> bytes) {
+    if (!theMixer || bytes.empty()) return 0;
+    return AddStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+bool StartAudioOutput() {
+    Mixer* mixer = theMixer.get();
+    if (!mixer) return false;
+    mixer->started = true;
+    if (mixer->device) SDL_PauseAudioDevice(mixer->device, 0);
+    return true;
+}
+
+bool PlayStream(StreamHandle handle, bool restart) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    Mixer& mixer = *theMixer;
+    ServiceRestarts(mixer);
+    for (;;) {
+        uint8_t state = stream->state.load(std::memory_order_acquire);
+        switch (state) {
+            case kStopped:
+                BeginPlay(*stream);
+                return true;
+            case kEnded:
+            case kReleased:
+                Replay(mixer, *stream);
+                return true;
+            case kStopRequested:
+                stream->restartPending = true;
+                return true;
+            case kPlaying:
+                if (!restart) return true;
+                if (mixer.kind == OutputKind::Offline) {
+                    // The caller is the mixer here: no need to wait for it.
+                    ReleaseStream(*stream, mixer.handedFrames);
+                    Replay(mixer, *stream);
+                    return true;
+                }
+                if (stream->state.compare_exchange_strong(state, kStopRequested,
+                                                          std::memory_order_acq_rel)) {
+                    stream->restartPending = true;
+                    return true;
+                }
+                break;  // it ended meanwhile: look again
+            default:
+                return false;
+        }
+    }
+}
+
+bool SetStreamVolume(StreamHandle handle, float volume) {
+    Stream* stream = Lookup(handle);
+    if (!stream || std::isnan(volume)) return false;
+    ServiceRestarts(*theMixer);
+    stream->volume.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
+    return true;
+}
+
+int64_t StreamBytePosition(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return 0;
+    Mixer& mixer = *theMixer;
+    ServiceRestarts(mixer);
+    if (stream->currentPlay == 0) return 0;
+
+    const PlaySegment& segment = stream->segment;
+    uint32_t play = 0;
+    int64_t deviceStart = 0;
+    int64_t deviceEnd = 0;
+    uint64_t sourceStart = 0;
+    uint64_t sourceEnd = 0;
+    for (;;) {
+        const uint32_t sequence = segment.lock.BeginRead();
+        play = segment.play.load(std::memory_order_relaxed);
+        deviceStart = segment.deviceStart.load(std::memory_order_relaxed);
+        deviceEnd = segment.deviceEnd.load(std::memory_order_relaxed);
+        sourceStart = segment.sourceStart.load(std::memory_order_relaxed);
+        sourceEnd = segment.sourceEnd.load(std::memory_order_relaxed);
+        if (segment.lock.EndRead(sequence)) break;
+    }
+
+    double sourceFrame = 0.0;  // a play not yet begun in the mixer is at its start
+    if (play == stream->currentPlay) {
+        const double heard = HeardFrame(mixer);
+        constexpr double kFixedOne = 4294967296.0;
+        if (heard <= double(deviceStart)) {
+            sourceFrame = double(sourceStart) / kFixedOne;
+        } else if (heard >= double(deviceEnd)) {
+            sourceFrame = double(sourceEnd) / kFixedOne;
+        } else {
+            sourceFrame = double(sourceStart) / kFixedOne +
+                          (heard - double(deviceStart)) * double(stream->sound.step()) / kFixedOne;
+        }
+    }
+    int64_t bytes = static_cast<int64_t>(std::floor(sourceFrame)) * stream->fileChannels * 2;
+    if (stream->reportedPlay != stream->currentPlay) {
+        stream->reportedPlay = stream->currentPlay;
+        stream->reportedBytes = 0;
+    }
+    stream->reportedBytes = std::max(stream->reportedBytes, bytes);
+    return stream->reportedBytes;
+}
+
+double StreamBytesToSeconds(StreamHandle handle, int64_t bytes) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return 0.0;
+    return double(bytes) / stream->bytesPerSecond;
+}
+
+void MixOffline(int16_t* out, int frames) {
+    Mixer* mixer = theMixer.get();
+    if (!out || frames <= 0) return;
+    if (!mixer || mixer->kind != OutputKind::Offline || !mixer->started) {
+        std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
+        return;
+    }
+    ServiceRestarts(*mixer);
+    for (int done = 0; done < frames;) {
+        const int chunk = std::min(frames - done, mixer->blockFrames);
+        MixBlock(*mixer, chunk);
+        ToSigned16(mixer->mixBuffer.data(), out + 2 * done, chunk);
+        done += chunk;
+    }
+}
+
+AudioOutputInfo QueryAudioOutput() {
+    AudioOutputInfo info;
+    const Mixer* mixer = theMixer.get();
+    if (!mixer) return info;
+    info.open = true;
+    info.offline = mixer->kind == OutputKind::Offline;
+    info.silentStandIn = mixer->kind == OutputKind::SilentStandIn;
+    info.driver = mixer->driver.c_str();
+    info.rate = mixer->rate;
+    info.blockFrames = mixer->blockFrames;
+    info.latencyFrames = mixer->latencyFrames;
+    return info;
+}
+
+}  // namespace platform

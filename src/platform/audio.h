@@ -1,0 +1,73 @@
+// The audio layer: one output, sound streams decoded from memory and mixed
+// on the output's own thread, and for each stream a byte position that
+// follows what is heard. Every function here belongs to the main thread.
+//
+// A stream handle is a 32-bit number, 0 for none; every call with 0, or with
+// a handle that names no stream, does nothing and gives 0 (or false).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+using StreamHandle = uint32_t;
+
+constexpr int kOutputRate = 44100;
+
+// Opens the default sound output, stereo, paused. Without one a silent
+// output paced in real time stands in, so that positions still advance at
+// the speed of sound. False only when not even that can be had.
+bool OpenAudioOutput(int rate = kOutputRate);
+// A mixer without a device, driven by MixOffline: for tests, and for
+// rendering the show's sound to a file.
+bool OpenOfflineMixer(int rate = kOutputRate);
+// Stops the output and frees every stream; their handles name nothing any
+// more. The show itself never closes its audio.
+void CloseAudioOutput();
+
+// Reads the whole file (Ogg Vorbis or MP3) into memory and opens a stream
+// over it, stopped at its start, volume 1. 0 when there is no output yet or
+// the file is missing, unreadable or does not decode.
+StreamHandle CreateStreamFromFile(const char* path);
+// The same over a copy of bytes already in memory.
+StreamHandle CreateStreamFromMemory(std::span<const uint8_t> bytes);
+
+// Starts the output; streams asked to play before are heard from now on.
+bool StartAudioOutput();
+
+// Plays the stream. Without `restart` a stream that is playing goes on where
+// it is; a stream that is stopped, or has played to its end, starts from its
+// beginning. With `restart` it always starts from its beginning.
+bool PlayStream(StreamHandle stream, bool restart);
+// 0 (silent) to 1 (full); takes effect within one mix block, with a ramp of
+// a few milliseconds. The stream keeps playing and its position advancing.
+bool SetStreamVolume(StreamHandle stream, float volume);
+
+// The position of what is heard now, in bytes of the stream's own decoded
+// format (16-bit samples times its channels), from the start of its current
+// play. Advances smoothly between mix blocks, never backwards within a
+// play, and stays at the end once the stream has played through.
+int64_t StreamBytePosition(StreamHandle stream);
+// Bytes of the stream's own format in seconds.
+double StreamBytesToSeconds(StreamHandle stream, int64_t bytes);
+
+// Offline mixer only: mixes the next `frames` stereo frames into `out`
+// (interleaved 16-bit). Silence, with time standing still, until
+// StartAudioOutput.
+void MixOffline(int16_t* out, int frames);
+
+// What the output is: its rate, its mix block and the delay between a
+// frame being mixed and being heard that positions account for (frames).
+struct AudioOutputInfo {
+    bool open = false;
+    bool offline = false;
+    bool silentStandIn = false;
+    const char* driver = "";
+    int rate = 0;
+    int blockFrames = 0;
+    int latencyFrames = 0;
+};
+AudioOutputInfo QueryAudioOutput();
+
+}  // namespace platform
