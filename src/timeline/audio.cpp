@@ -1,0 +1,60 @@
+#include "timeline/audio.h"
+
+#include <chrono>
+
+platform::StreamHandle musicStream = 0;
+platform::StreamHandle voiceAttention = 0;
+platform::StreamHandle voiceTunnel = 0;
+platform::StreamHandle voiceSevenMinutes = 0;
+platform::StreamHandle voiceInquisition = 0;
+platform::StreamHandle voiceDoneOnC64 = 0;
+platform::StreamHandle voiceBooze = 0;
+platform::StreamHandle voiceC64 = 0;
+platform::StreamHandle voiceAccessDenied = 0;
+platform::StreamHandle voicePantsOff = 0;
+
+const ShowSound kShowSounds[kShowSoundCount] = {
+    {"res/bandesonore.ogg", &musicStream},
+    {"res/attention_humans_this_is_the_mid_compo_break.mp3", &voiceAttention},
+    {"res/go_into_the_tunnel_and_pee_then_come_back_with_a_beer.mp3", &voiceTunnel},
+    {"res/you_have_7_minutes.mp3", &voiceSevenMinutes},
+    {"res/nobody_expects_the_spanish_inquisition.mp3", &voiceInquisition},
+    {"res/this_can_be_done_on_a_c64.mp3", &voiceDoneOnC64},
+    {"res/booze.mp3", &voiceBooze},
+    {"res/c64.mp3", &voiceC64},
+    {"res/access_denied.mp3", &voiceAccessDenied},
+    {"res/pants_off.mp3", &voicePantsOff},
+};
+
+namespace {
+
+bool musicStarted = false;
+std::chrono::steady_clock::time_point musicStartTime;
+
+}  // namespace
+
+bool OpenAudio() {
+    musicStarted = false;
+    for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
+    if (!platform::OpenAudioOutput()) return false;
+    for (const ShowSound& sound : kShowSounds)
+        *sound.handle = platform::CreateStreamFromFile(sound.path);
+    return true;
+}
+
+void StartMusic() {
+    platform::StartAudioOutput();
+    platform::PlayStream(musicStream, false);
+    platform::SetStreamVolume(musicStream, 1.0f);
+    musicStarted = true;
+    musicStartTime = std::chrono::steady_clock::now();
+}
+
+double MusicSeconds() {
+    if (!musicStarted) return 0.0;
+    if (musicStream == 0) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime)
+            .count();
+    }
+    return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
+}

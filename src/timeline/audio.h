@@ -1,0 +1,39 @@
+// The show's sound: the output, the music whose position is the show's
+// clock, and the nine voice lines. The director and the announcement play
+// the voice lines and set the music's volume through platform/audio.h with
+// these handles; a handle is 0 when its file is missing or does not decode.
+#pragma once
+
+#include "platform/audio.h"
+
+extern platform::StreamHandle musicStream;
+extern platform::StreamHandle voiceAttention;
+extern platform::StreamHandle voiceTunnel;
+extern platform::StreamHandle voiceSevenMinutes;
+extern platform::StreamHandle voiceInquisition;
+extern platform::StreamHandle voiceDoneOnC64;
+extern platform::StreamHandle voiceBooze;
+extern platform::StreamHandle voiceC64;
+extern platform::StreamHandle voiceAccessDenied;
+extern platform::StreamHandle voicePantsOff;
+
+// Each stream's file under res/ (relative to the current directory) and its
+// handle, in the order they are opened.
+struct ShowSound {
+    const char* path;
+    platform::StreamHandle* handle;
+};
+constexpr int kShowSoundCount = 10;
+extern const ShowSound kShowSounds[kShowSoundCount];
+
+// Opens the sound output and the ten streams, in the order of kShowSounds.
+// False when not even a silent output can be had; then no stream exists.
+// The music clock reads 0 until StartMusic.
+bool OpenAudio();
+// Starts the output, plays the music from its beginning and sets its
+// volume to 1; the music clock runs from here.
+void StartMusic();
+// Seconds of music heard: 0 before StartMusic; after it the music's
+// position, or, when the music did not open, real time since StartMusic,
+// so that the show still plays through in silence.
+double MusicSeconds();
