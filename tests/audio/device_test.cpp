@@ -1,0 +1,132 @@
+// The audio layer on SDL's real output path: the disk driver, which writes
+// what the device would play to a file, and the silent stand-in used when
+// there is no sound card. Each case sets the driver for its own process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/audio.h"
+#include "sound_fixtures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using platform::StreamHandle;
+
+int64_t FileSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+class Device : public ::testing::Test {
+protected:
+    void TearDown() override {
+        platform::CloseAudioOutput();
+        if (!diskFile_.empty()) std::remove(diskFile_.c_str());
+    }
+
+    void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+
+    std::string diskFile_;
+};
+
+TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
+    UseDriver("disk");
+    char path[] = "/tmp/interlude-disk-audio-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    diskFile_ = path;
+    setenv("SDL_DISKAUDIOFILE", path, 1);
+
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    const platform::AudioOutputInfo output = platform::QueryAudioOutput();
+    ASSERT_STREQ(output.driver, "disk");
+    ASSERT_EQ(output.rate, platform::kOutputRate);
+    // 44.1 kHz stereo: one stream frame is one output frame.
+    StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    ASSERT_NE(music, 0u);
+    platform::PlayStream(music, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(2s);
+
+    // Closing the output flushes what SDL has written; it mixes nothing more.
+    const int64_t position = platform::StreamBytePosition(music) / 4;
+    platform::CloseAudioOutput();
+    const int64_t written = FileSize(path) / 4;
+
+    // While the output was paused SDL wrote silence; the music begins with
+    // the first block we mixed, on a sample that is not zero.
+    std::ifstream in(path, std::ios::binary);
+    StereoFrames frames(2 * static_cast<size_t>(written));
+    in.read(reinterpret_cast<char*>(frames.data()), std::streamsize(frames.size() * 2));
+    size_t lead = 0;
+    while (lead < frames.size() / 2 && frames[2 * lead] == 0 && frames[2 * lead + 1] == 0) ++lead;
+    ASSERT_EQ(lead % output.blockFrames, 0u);
+    const int64_t musicWritten = written - static_cast<int64_t>(lead);
+    std::printf("music written %lld frames, position %lld frames (%.1f ms behind), block %d\n",
+                static_cast<long long>(musicWritten), static_cast<long long>(position),
+                (musicWritten - position) * 1e3 / platform::kOutputRate, output.blockFrames);
+    EXPECT_GT(musicWritten, platform::kOutputRate);
+    // Never ahead of what was written, and behind by no more than the block
+    // being written (and a couple of milliseconds of the callback's jitter).
+    EXPECT_LE(position, musicWritten);
+    EXPECT_GE(position, musicWritten - output.blockFrames - platform::kOutputRate / 500);
+
+    // What was written is the music: its two tones.
+    EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 0, lead, 44100), 44100), 880, 9);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 1, lead, 44100), 44100), 1320, 13);
+}
+
+TEST_F(Device, SilentStandInKeepsTimeWithTheClockOnTheWall) {
+    UseDriver("dummy");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    ASSERT_TRUE(platform::QueryAudioOutput().silentStandIn);
+    StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    ASSERT_NE(music, 0u);
+    platform::PlayStream(music, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(300ms);
+
+    // Read as a show reads it, about once a frame: it never goes back, it
+    // moves in small steps, and over two seconds it moves two seconds.
+    const Clock::time_point start = Clock::now();
+    const double startSeconds =
+        platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music));
+    double last = startSeconds;
+    double largestStep = 0.0;
+    while (Clock::now() - start < 2s) {
+        std::this_thread::sleep_for(4ms);
+        const double now =
+            platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music));
+        ASSERT_GE(now, last);
+        largestStep = std::max(largestStep, now - last);
+        last = now;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("music moved %.4f s in %.4f s; largest step %.1f ms\n", last - startSeconds, wall,
+                largestStep * 1e3);
+    EXPECT_NEAR((last - startSeconds) / wall, 1.0, 0.015);
+}
+
+TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {
+    UseDriver("no-such-driver");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    const platform::AudioOutputInfo output = platform::QueryAudioOutput();
+    EXPECT_TRUE(output.silentStandIn);
+    EXPECT_STREQ(output.driver, "dummy");
+    StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    platform::PlayStream(music, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(platform::StreamBytePosition(music), 0);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the small sound files the audio tests play: pure tones of known
+# length, rate and pitch, encoded as MP3 (lame) and Ogg Vorbis (oggenc).
+# Usage: make_fixtures.sh <output folder>
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# tone <name> <rate> <channels> <seconds> <hz...>: a 16-bit WAV at half scale,
+# one frequency per channel.
+tone() {
+  local name=$1 rate=$2 channels=$3 seconds=$4
+  shift 4
+  local synth=()
+  for hz in "$@"; do synth+=(sine "$hz"); done
+  sox -q -n -r "$rate" -c "$channels" -b 16 "$work/$name.wav" synth "$seconds" "${synth[@]}" vol 0.5
+}
+
+tone mono22 22050 1 1.0 440
+tone high22 22050 1 1.0 8000
+tone stereo44 44100 2 1.5 440 660
+tone stereo48 48000 2 1.0 1000 1500
+tone long44 44100 2 4.0 440 660
+
+lame --quiet --noreplaygain -b 64 "$work/mono22.wav" "$out/tone_22050_mono.mp3"
+lame --quiet --noreplaygain -b 128 "$work/stereo44.wav" "$out/tone_44100_stereo.mp3"
+lame --quiet --noreplaygain -b 128 "$work/stereo48.wav" "$out/tone_48000_stereo.mp3"
+oggenc --quiet -q 4 -o "$out/tone_22050_mono.ogg" "$work/mono22.wav"
+oggenc --quiet -q 4 -o "$out/tone_22050_8k.ogg" "$work/high22.wav"
+oggenc --quiet -q 4 -o "$out/tone_44100_stereo.ogg" "$work/stereo44.wav"
+oggenc --quiet -q 4 -o "$out/music_4s.ogg" "$work/long44.wav"

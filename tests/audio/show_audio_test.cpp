@@ -1,0 +1,108 @@
+// The show's sound: its ten streams opened from res/ and the music clock,
+// on SDL's silent driver as on a machine without a sound card.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "sound_fixtures.h"
+#include "timeline/audio.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class ShowAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char pattern[] = "/tmp/interlude-show-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::create_directory(folder_ / "res");
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        platform::CloseAudioOutput();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    // Puts a tone file in res/ under the name of the show's sound `index`.
+    void Provide(int index) {
+        const std::string path = kShowSounds[index].path;
+        const char* tone = path.ends_with(".ogg") ? "music_4s.ogg" : "tone_22050_mono.mp3";
+        fs::copy_file(FixturePath(tone), folder_ / path);
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+};
+
+TEST_F(ShowAudio, OpensTheTenStreamsInTheTablesOrder) {
+    for (int i = 0; i < kShowSoundCount; ++i) Provide(i);
+    ASSERT_TRUE(OpenAudio());
+    EXPECT_EQ(kShowSounds[0].handle, &musicStream);
+    EXPECT_EQ(kShowSounds[9].handle, &voicePantsOff);
+    for (int i = 1; i < kShowSoundCount; ++i)
+        EXPECT_GT(*kShowSounds[i].handle, *kShowSounds[i - 1].handle) << kShowSounds[i].path;
+}
+
+TEST_F(ShowAudio, MissingFilesLeaveTheirHandlesZeroAndTheOthersOpen) {
+    for (int i : {0, 2, 7}) Provide(i);
+    ASSERT_TRUE(OpenAudio());
+    for (int i = 0; i < kShowSoundCount; ++i) {
+        const bool provided = i == 0 || i == 2 || i == 7;
+        EXPECT_EQ(*kShowSounds[i].handle != 0, provided) << kShowSounds[i].path;
+    }
+    EXPECT_NE(voiceTunnel, 0u);
+    EXPECT_EQ(voiceAttention, 0u);
+}
+
+TEST_F(ShowAudio, TheClockReadsZeroUntilTheMusicStartsThenFollowsIt) {
+    Provide(0);
+    ASSERT_TRUE(OpenAudio());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(MusicSeconds(), 0.0);
+
+    StartMusic();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(500ms);
+    const double heard = MusicSeconds();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Behind the wall clock by no more than the output's latency and a block.
+    EXPECT_LE(heard, wall);
+    EXPECT_GT(heard, wall - 0.08);
+    // Muting is not pausing.
+    platform::SetStreamVolume(musicStream, 0.0f);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(MusicSeconds(), heard + 0.15);
+}
+
+TEST_F(ShowAudio, WithoutTheMusicFileTheClockRunsInRealTimeFromStartMusic) {
+    Provide(3);
+    ASSERT_TRUE(OpenAudio());
+    ASSERT_EQ(musicStream, 0u);
+    EXPECT_EQ(MusicSeconds(), 0.0);
+    StartMusic();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(300ms);
+    const double before =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = MusicSeconds();
+    const double after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after + 0.005);
+    // Calls on the missing music change nothing.
+    platform::SetStreamVolume(musicStream, 0.0f);
+    EXPECT_TRUE(platform::PlayStream(voiceSevenMinutes, false));
+}
+
+}  // namespace

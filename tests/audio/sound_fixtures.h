@@ -1,0 +1,20 @@
+// The tone files of make_fixtures.sh, and what the tests measure in what
+// the mixer puts out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string FixturePath(const std::string& name);
+std::vector<uint8_t> ReadFixture(const std::string& name);
+
+// Interleaved stereo 16-bit frames as the mixer puts them out.
+using StereoFrames = std::vector<int16_t>;
+
+// One channel (0 left, 1 right) of frames [first, first + count).
+std::vector<double> Channel(const StereoFrames& frames, int channel, size_t first, size_t count);
+// Sign changes per second of a signal at `rate`: twice a pure tone's pitch.
+double ZeroCrossingsPerSecond(const std::vector<double>& signal, int rate);
+// Amplitude of the component at `hz` (Goertzel, Hann window), in the units of the signal.
+double ToneAmplitude(const std::vector<double>& signal, int rate, double hz);
