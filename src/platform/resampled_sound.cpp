@@ -139,18 +139,23 @@ int ResampledSound::Pull(float* out, int frames) {
                 const float blend = float(fraction & 0xFFFFFF) * (1.0f / 16777216.0f);
                 const float* lower = kernel_.data() + phase * kTaps;
                 const float* upper = lower + kTaps;
-                for (int tap = 0; tap < kTaps; ++tap)
-                    weights_[tap] = lower[tap] + blend * (upper[tap] - lower[tap]);
+                const float* weights = lower;
+                // Simple ratios such as 22,050 to 44,100 Hz land on tabulated phases.
+                if (blend != 0.0f) {
+                    for (int tap = 0; tap < kTaps; ++tap)
+                        weights_[tap] = lower[tap] + blend * (upper[tap] - lower[tap]);
+                    weights = weights_.data();
+                }
                 if (channels_ == 1) {
                     float sum = 0.0f;
-                    for (int tap = 0; tap < kTaps; ++tap) sum += weights_[tap] * source[tap];
+                    for (int tap = 0; tap < kTaps; ++tap) sum += weights[tap] * source[tap];
                     target[0] = sum;
                 } else {
                     float left = 0.0f;
                     float right = 0.0f;
                     for (int tap = 0; tap < kTaps; ++tap) {
-                        left += weights_[tap] * source[2 * tap];
-                        right += weights_[tap] * source[2 * tap + 1];
+                        left += weights[tap] * source[2 * tap];
+                        right += weights[tap] * source[2 * tap + 1];
                     }
                     target[0] = left;
                     target[1] = right;
