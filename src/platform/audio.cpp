@@ -129,6 +129,8 @@ struct Mixer {
     OutputKind kind = OutputKind::Offline;
     SDL_AudioDeviceID device = 0;
     std::string driver;
+    // Why the sound device did not open, when the silent stand-in took over.
+    std::string deviceError;
     int rate = kOutputRate;
     int blockFrames = kOfflineBlockFrames;
     int latencyFrames = 0;
@@ -495,6 +497,8 @@ bool OpenAudioOutput(int rate) {
     auto mixer = std::make_unique<Mixer>();
     if (!OpenDevice(*mixer, rate)) {
         // No sound output here: SDL's silent driver stands in for it.
+        const char* error = SDL_GetError();
+        mixer->deviceError = error && *error ? error : "no sound device";
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         driverHintSet = true;
         if (!OpenDevice(*mixer, rate)) return false;
@@ -671,6 +675,7 @@ AudioOutputInfo QueryAudioOutput() {
     info.open = true;
     info.offline = mixer->kind == OutputKind::Offline;
     info.silentStandIn = mixer->kind == OutputKind::SilentStandIn;
+    info.deviceError = mixer->deviceError.c_str();
     info.driver = mixer->driver.c_str();
     info.rate = mixer->rate;
     info.blockFrames = mixer->blockFrames;

@@ -63,6 +63,9 @@ struct AudioOutputInfo {
     bool open = false;
     bool offline = false;
     bool silentStandIn = false;
+    // Empty, or why no sound device could be opened (the silent stand-in
+    // then plays in its place).
+    const char* deviceError = "";
     const char* driver = "";
     int rate = 0;
     int blockFrames = 0;

@@ -1,6 +1,7 @@
 #include "timeline/audio.h"
 
 #include <chrono>
+#include <cstdio>
 
 platform::StreamHandle musicStream = 0;
 platform::StreamHandle voiceAttention = 0;
@@ -37,6 +38,11 @@ bool OpenAudio() {
     musicStarted = false;
     for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
     if (!platform::OpenAudioOutput()) return false;
+    // A crew setting up wants to know why the hall stays quiet.
+    const platform::AudioOutputInfo output = platform::QueryAudioOutput();
+    if (*output.deviceError)
+        std::fprintf(stderr, "interlude: no sound output (%s); the show runs silent\n",
+                     output.deviceError);
     for (const ShowSound& sound : kShowSounds)
         *sound.handle = platform::CreateStreamFromFile(sound.path);
     return true;

@@ -89,6 +89,7 @@ TEST_F(Device, SilentStandInKeepsTimeWithTheClockOnTheWall) {
     UseDriver("dummy");
     ASSERT_TRUE(platform::OpenAudioOutput());
     ASSERT_TRUE(platform::QueryAudioOutput().silentStandIn);
+    EXPECT_STREQ(platform::QueryAudioOutput().deviceError, "");  // chosen, not fallen back to
     StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
     ASSERT_NE(music, 0u);
     platform::PlayStream(music, false);
@@ -122,6 +123,7 @@ TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
     EXPECT_TRUE(output.silentStandIn);
     EXPECT_STREQ(output.driver, "dummy");
+    EXPECT_STRNE(output.deviceError, "");  // the show tells the crew why it is quiet
     StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
     platform::PlayStream(music, false);
     platform::StartAudioOutput();
