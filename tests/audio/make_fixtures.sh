@@ -15,7 +15,7 @@ tone() {
   shift 4
   local synth=()
   for hz in "$@"; do synth+=(sine "$hz"); done
-  sox -q -n -r "$rate" -c "$channels" -b 16 "$work/$name.wav" synth "$seconds" "${synth[@]}" vol 0.5
+  sox -q -D -n -r "$rate" -c "$channels" -b 16 "$work/$name.wav" synth "$seconds" "${synth[@]}" vol 0.5
 }
 
 tone mono22 22050 1 1.0 440
@@ -27,7 +27,7 @@ tone long44 44100 2 4.0 440 660
 lame --quiet --noreplaygain -b 64 "$work/mono22.wav" "$out/tone_22050_mono.mp3"
 lame --quiet --noreplaygain -b 128 "$work/stereo44.wav" "$out/tone_44100_stereo.mp3"
 lame --quiet --noreplaygain -b 128 "$work/stereo48.wav" "$out/tone_48000_stereo.mp3"
-oggenc --quiet -q 4 -o "$out/tone_22050_mono.ogg" "$work/mono22.wav"
-oggenc --quiet -q 4 -o "$out/tone_22050_8k.ogg" "$work/high22.wav"
-oggenc --quiet -q 4 -o "$out/tone_44100_stereo.ogg" "$work/stereo44.wav"
-oggenc --quiet -q 4 -o "$out/music_4s.ogg" "$work/long44.wav"
+oggenc --quiet --serial 1 -q 4 -o "$out/tone_22050_mono.ogg" "$work/mono22.wav"
+oggenc --quiet --serial 1 -q 4 -o "$out/tone_22050_8k.ogg" "$work/high22.wav"
+oggenc --quiet --serial 1 -q 4 -o "$out/tone_44100_stereo.ogg" "$work/stereo44.wav"
+oggenc --quiet --serial 1 -q 4 -o "$out/music_4s.ogg" "$work/long44.wav"
