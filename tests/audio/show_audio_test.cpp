@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -103,6 +104,35 @@ TEST_F(ShowAudio, WithoutTheMusicFileTheClockRunsInRealTimeFromStartMusic) {
     // Calls on the missing music change nothing.
     platform::SetStreamVolume(musicStream, 0.0f);
     EXPECT_TRUE(platform::PlayStream(voiceSevenMinutes, false));
+}
+
+// The committed voice lines, as the show's mixer hears them: spoken lines of
+// a few seconds at 22,050 Hz mono, loud but never clipping.
+TEST(VoiceLines, EachDecodesToALoudLineThatDoesNotClip) {
+    ASSERT_TRUE(platform::OpenOfflineMixer());
+    platform::StartAudioOutput();
+    for (int i = 1; i < kShowSoundCount; ++i) {
+        const std::string path = std::string(INTERLUDE_SOURCE_DIR) + "/" + kShowSounds[i].path;
+        SCOPED_TRACE(path);
+        platform::StreamHandle line = platform::CreateStreamFromFile(path.c_str());
+        ASSERT_NE(line, 0u);
+        EXPECT_DOUBLE_EQ(platform::StreamBytesToSeconds(line, 22050 * 2), 1.0);
+        platform::PlayStream(line, false);
+        StereoFrames out(2 * 44100);
+        int peak = 0;
+        for (int second = 0; second < 10; ++second) {
+            platform::MixOffline(out.data(), 44100);
+            for (int16_t sample : out) peak = std::max(peak, std::abs(int(sample)));
+        }
+        const double seconds =
+            platform::StreamBytesToSeconds(line, platform::StreamBytePosition(line));
+        EXPECT_GT(seconds, 0.5);
+        EXPECT_LT(seconds, 8.0);
+        const double peakDb = 20.0 * std::log10(peak / 32767.0);
+        EXPECT_GT(peakDb, -3.0);
+        EXPECT_LT(peakDb, -0.5);
+    }
+    platform::CloseAudioOutput();
 }
 
 }  // namespace
