@@ -492,7 +492,7 @@ StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
 }  // namespace
 
 bool OpenAudioOutput(int rate) {
-    if (theMixer) return true;
+    if (theMixer) return theMixer->kind != OutputKind::Offline;
     if (rate < 8000 || rate > 192000) return false;
     auto mixer = std::make_unique<Mixer>();
     if (!OpenDevice(*mixer, rate)) {

@@ -15,9 +15,10 @@ using StreamHandle = uint32_t;
 
 constexpr int kOutputRate = 44100;
 
-// Opens the default sound output, stereo, paused. Without one a silent
-// output paced in real time stands in, so that positions still advance at
-// the speed of sound. False only when not even that can be had.
+// Opens the default sound output, stereo, paused (true at once when it is
+// already open). Without one a silent output paced in real time stands in,
+// so that positions still advance at the speed of sound. False only when not
+// even that can be had, or when the offline mixer is open.
 bool OpenAudioOutput(int rate = kOutputRate);
 // A mixer without a device, driven by MixOffline: for tests, and for
 // rendering the show's sound to a file.
