@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "assets/embedded_assets.h"
 #include "platform/window.h"
 
 using StartupRoutine = void (*)();
@@ -13,6 +14,10 @@ using LoaderThreadRoutine = uint32_t (*)(void* loaderContext);
 using GenerateMipmapFn = void (*)(unsigned int target);
 
 constexpr int kFontSlots = 255;
+
+// The two outline fonts: A ("Arcade") for the clock, the closing word and the
+// announcement, B ("Hero Of Fools") for the scroller.
+enum class OutlineFontId { A, B };
 
 class AppContext {
 public:
@@ -30,6 +35,19 @@ public:
     // Viewport and projection for the 16:9 picture; width 0 takes the
     // desktop mode's size.
     void SetupViewport(int32_t width, int32_t height);
+
+    // Outline text (src/render/outline_text.cpp).
+    // Builds the font's 256 glyph lists into `slot` from the font named
+    // `faceName`: `fontBytes` when that is their family, a substitute otherwise.
+    void BuildOutlineFont(OutlineFontId font, int32_t slot, const char* faceName,
+                          EmbeddedAsset fontBytes);
+    // Draws `length` bytes of `text` (-1: up to the NUL) in font A at the
+    // current position, centred horizontally when asked, and leaves the
+    // model-view matrix just behind the last glyph.
+    void DrawOutlineText(const char* text, bool centre, int32_t length);
+    // Draws, in font B, only the glyphs whose right edge plus `offset` lies
+    // strictly between -15 and 1; the model-view matrix is left as it was.
+    void DrawScrollText(const char* text, int32_t length, float offset);
 
     GenerateMipmapFn generateMipmap = nullptr;
     platform::GlContextHandle glContext = nullptr;

@@ -1,0 +1,115 @@
+#include "render/outline_text.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <span>
+
+#include "assets/embedded_assets.h"
+#include "shell/app_context.h"
+#include "shell/countdown.h"
+
+platform::GlyphMetrics glyphMetricsA[platform::kOutlineGlyphCount];
+platform::GlyphMetrics glyphMetricsB[platform::kOutlineGlyphCount];
+
+namespace {
+
+// The scroller draws a glyph while its right edge plus the offset lies in this
+// open interval: 16 units, the width of the picture at the scroller's depth.
+constexpr double kScrollWindowLeft = -15.0;
+constexpr double kScrollWindowRight = 1.0;
+
+// Room for any int32 value: the countdown reuses it for minutes and seconds.
+char countdownText[12];
+
+int32_t TextLength(const char* text, int32_t length) {
+    return length == -1 ? static_cast<int32_t>(std::strlen(text)) : length;
+}
+
+void DrawTwoDigits(int32_t value) {
+    countdownText[0] = '0';
+    FormatDecimal(value, value < 10 ? countdownText + 1 : countdownText);
+    theApp.DrawOutlineText(countdownText, false, -1);
+}
+
+}  // namespace
+
+void AppContext::BuildOutlineFont(OutlineFontId font, int32_t slot, const char* faceName,
+                                  EmbeddedAsset fontBytes) {
+    if (slot < 0 || slot >= kFontSlots) return;  // no table entry to hold it
+    const bool isA = font == OutlineFontId::A;
+    GLuint listBase = glGenLists(platform::kOutlineGlyphCount);
+    (isA ? fontListBasesA : fontListBasesB)[slot] = listBase;
+    size_t size = fontBytes.data && fontBytes.size > 0 ? static_cast<size_t>(fontBytes.size) : 0;
+    platform::BuildOutlineGlyphLists(std::span<const uint8_t>(fontBytes.data, size), faceName,
+                                     listBase, kGlyphExtrusion,
+                                     isA ? glyphMetricsA : glyphMetricsB);
+    (isA ? fontSlotA : fontSlotB) = slot;
+}
+
+void AppContext::DrawOutlineText(const char* text, bool centre, int32_t length) {
+    if (!text) return;
+    length = TextLength(text, length);
+    const auto* codes = reinterpret_cast<const unsigned char*>(text);
+    float width = 0;
+    for (int32_t i = 0; i < length; ++i) width += glyphMetricsA[codes[i]].cellIncrementX;
+    if (centre) glTranslatef(-width * 0.5f, 0, 0);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glListBase(fontListBasesA[fontSlotA]);
+    // Each glyph list ends by moving the pen, so the matrix stays behind the
+    // last glyph and a following call continues the line.
+    glCallLists(length, GL_UNSIGNED_BYTE, codes);
+    glPopAttrib();
+}
+
+void AppContext::DrawScrollText(const char* text, int32_t length, float offset) {
+    if (!text) return;
+    length = TextLength(text, length);
+    if (length == 0) return;
+    const auto* codes = reinterpret_cast<const unsigned char*>(text);
+    float pen = 0;
+    // The whole text is walked to keep the pen, but only glyphs inside the
+    // window cost GL calls.
+    for (int32_t i = 0; i < length; ++i) {
+        const float increment = glyphMetricsB[codes[i]].cellIncrementX;
+        pen += increment;  // now at the glyph's right edge
+        const double t = static_cast<double>(pen) + static_cast<double>(offset);
+        if (t <= kScrollWindowLeft || t >= kScrollWindowRight) continue;
+        glPushMatrix();
+        glTranslatef(pen - increment, 0, 0);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glListBase(fontListBasesB[fontSlotB]);
+        glCallLists(1, GL_UNSIGNED_BYTE, codes + i);
+        glPopAttrib();
+        glPopMatrix();
+    }
+}
+
+void LoadOutlineFonts() {
+    theApp.BuildOutlineFont(OutlineFontId::A, 0, "Arcade", EmbeddedFontA());
+    theApp.BuildOutlineFont(OutlineFontId::B, 0, "Hero Of Fools", EmbeddedFontB());
+}
+
+void DrawCountdown() {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glTranslatef(-5.5f, 2.0f, -8.0f);
+    // No colour of its own: the clock takes what the scene left current.
+    DrawTwoDigits(CountdownMinutes);
+    theApp.DrawOutlineText(":", false, -1);
+    DrawTwoDigits(CountdownSeconds);
+}
+
+char* FormatDecimal(int32_t value, char* buffer) {
+    if (value < 0) value = 0;  // never passed; a sign would index outside the digits
+    int digits = 1;
+    for (int32_t rest = value / 10; rest > 0; rest /= 10) ++digits;
+    buffer[digits] = '\0';
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = "0123456789"[value % 10];
+        value /= 10;
+    }
+    return buffer;
+}
