@@ -1,0 +1,199 @@
+// The outline-font layer and the font build on a real context.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "platform/font_outline.h"
+#include "render/outline_text.h"
+#include "shell/app_context.h"
+#include "text_gl_support.h"
+
+namespace {
+
+using OutlineFontTest = ShowTextTest;
+
+std::span<const uint8_t> Bytes(EmbeddedAsset asset) {
+    return {asset.data, static_cast<size_t>(asset.size)};
+}
+
+TEST_F(OutlineFontTest, EachFontHasAListAndMetricsForEveryCode) {
+    EXPECT_EQ(theApp.fontSlotA, 0);
+    EXPECT_EQ(theApp.fontSlotB, 0);
+    const GLuint baseA = theApp.fontListBasesA[0], baseB = theApp.fontListBasesB[0];
+    ASSERT_NE(baseA, 0u);
+    ASSERT_NE(baseB, 0u);
+    EXPECT_GE(baseB > baseA ? baseB - baseA : baseA - baseB, 256u) << "the fonts' lists overlap";
+
+    // Measures in em: the face's own numbers, whatever its units per em.
+    for (char c : std::string("0123456789:"))
+        EXPECT_FLOAT_EQ(glyphMetricsA[int(c)].cellIncrementX, 0.6f);
+    EXPECT_NEAR(glyphMetricsA[int('H')].blackBoxHeight, 0.7, 0.02);
+    EXPECT_NEAR(glyphMetricsA[int('H')].originY, 0.7, 0.02);
+    EXPECT_NEAR(glyphMetricsA[int('p')].originY - glyphMetricsA[int('p')].blackBoxHeight, -0.2,
+                0.05)
+        << "descender";
+    EXPECT_FLOAT_EQ(glyphMetricsB[int(' ')].cellIncrementX, float(400.0 / 1070.0));
+
+    // Every list exists and ends by moving the pen by its glyph's increments.
+    for (auto [base, metrics] :
+         {std::pair{baseA, glyphMetricsA}, std::pair{baseB, glyphMetricsB}}) {
+        for (int code = 0; code < platform::kOutlineGlyphCount; ++code) {
+            ASSERT_TRUE(glIsList(base + code)) << "code " << code;
+            glLoadIdentity();
+            glCallList(base + code);
+            std::array<float, 16> m = ModelView();
+            ASSERT_FLOAT_EQ(m[12], metrics[code].cellIncrementX) << "code " << code;
+            ASSERT_FLOAT_EQ(m[13], metrics[code].cellIncrementY) << "code " << code;
+            ASSERT_FLOAT_EQ(m[14], 0) << "code " << code;
+        }
+    }
+    // Codes the fonts lack show the missing-glyph box rather than nothing.
+    Picture box = Draw(gl_, [&] {
+        glTranslatef(-0.3f, -0.3f, -2);
+        glCallList(baseA + 0xC8);
+    });
+    EXPECT_GT(box.InkCount(), 500);
+}
+
+// Seen from any side with back faces culled, a glyph looks exactly as it does
+// with nothing culled: front, back and side faces all face outward.
+TEST_F(OutlineFontTest, FacesAndWallsFaceOutward) {
+    struct {
+        const char* name;
+        float angle, axisX, axisY;
+    } views[] = {{"front", 0, 0, 1},        {"behind", 180, 0, 1}, {"left side", 90, 0, 1},
+                 {"right side", -90, 0, 1}, {"oblique", 35, 1, 1}, {"below", 70, 1, 0}};
+    struct {
+        GLuint base;
+        const char* text;
+    } fonts[] = {{theApp.fontListBasesA[0], "8:"}, {theApp.fontListBasesB[0], "eg8"}};
+    glColor3f(1, 1, 1);
+    for (const auto& font : fonts) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(std::string(font.text) + " from " + view.name);
+            auto draw = [&] {
+                glTranslatef(0, 0, -2.5f);
+                glRotatef(view.angle, view.axisX, view.axisY, 0);
+                glTranslatef(-0.6f, -0.3f, 0);
+                glListBase(font.base);
+                glCallLists(GLsizei(std::strlen(font.text)), GL_UNSIGNED_BYTE, font.text);
+            };
+            glDisable(GL_CULL_FACE);
+            Picture all = Draw(gl_, draw);
+            glEnable(GL_CULL_FACE);
+            Picture culled = Draw(gl_, draw);
+            EXPECT_GT(all.InkCount(), 200);
+            EXPECT_EQ(culled.rgba, all.rgba);
+            // Where edges meet at a grazing angle a pixel may pick the other
+            // face of the same edge, 1e-6 away; a face turned inward would show
+            // a surface 0.01 em or more behind, over 1e-4 in depth here.
+            float worst = 0;
+            for (size_t i = 0; i < all.depth.size(); ++i) {
+                worst = std::max(worst, std::abs(all.depth[i] - culled.depth[i]));
+            }
+            EXPECT_LT(worst, 1e-5f);
+        }
+    }
+}
+
+TEST_F(OutlineFontTest, GlyphsReachOneHundredthOfAnEmBehindTheirFace) {
+    // Looking along +x at the glyph's side: screen x is the glyph's z, and the
+    // 0.01 em of depth is 96 pixels wide.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.05, 0.05, -0.5, 1.5, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_CULL_FACE);
+    glColor3f(1, 1, 1);
+    Picture side = Draw(gl_, [] {
+        glRotatef(90, 0, 1, 0);
+        glCallList(theApp.fontListBasesA[0] + 'H');
+    });
+    int left = kWidth, right = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (side.Ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    EXPECT_NEAR(left, kWidth / 2 - 96, 1) << "back face at z = -0.01";
+    EXPECT_NEAR(right, kWidth / 2 - 1, 1) << "front face at z = 0";
+}
+
+// A font is taken from the bytes only when they carry the face name asked
+// for; otherwise the system's choice for that name stands in, and draws.
+TEST_F(OutlineFontTest, BytesOfAnotherNameFallBackToASubstituteThatDraws) {
+    const std::vector<uint8_t> notAFont(4096, 0x5A);
+    const auto arcade = Bytes(EmbeddedFontA());
+    struct {
+        const char* name;
+        std::span<const uint8_t> bytes;
+        const char* faceName;
+        bool substituted;
+    } cases[] = {
+        {"own bytes", arcade, "Arcade", false},
+        {"name in other case", arcade, "aRCADE", false},
+        {"bytes of another family", Bytes(EmbeddedFontB()), "Arcade", true},
+        {"not a font", notAFont, "Arcade", true},
+        {"truncated header", arcade.first(64), "Arcade", true},
+        {"no bytes", {}, "Hero Of Fools", true},
+    };
+    GLuint base = glGenLists(platform::kOutlineGlyphCount);
+    glColor3f(1, 1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::GlyphMetrics metrics[platform::kOutlineGlyphCount];
+        platform::OutlineFontBuild build =
+            platform::BuildOutlineGlyphLists(c.bytes, c.faceName, base, kGlyphExtrusion, metrics);
+        EXPECT_EQ(build.substituted, c.substituted);
+        if (c.substituted) {
+            EXPECT_FALSE(build.family.empty());
+            EXPECT_NE(build.family, "Arcade");
+            EXPECT_NE(build.family, "Hero Of Fools");
+        } else {
+            EXPECT_EQ(build.family, "Arcade");
+        }
+        EXPECT_GT(metrics['A'].cellIncrementX, 0.3f);
+        EXPECT_GT(build.triangles['A'], 10u);
+        Picture a = Draw(gl_, [&] {
+            glTranslatef(-0.3f, -0.3f, -2);
+            glCallList(base + 'A');
+        });
+        EXPECT_GT(a.InkCount(), 500);
+    }
+    glDeleteLists(base, platform::kOutlineGlyphCount);
+
+    // Through the font build itself: slot 1 of font A, from the wrong bytes.
+    theApp.BuildOutlineFont(OutlineFontId::A, 1, "Arcade", EmbeddedFontB());
+    EXPECT_EQ(theApp.fontSlotA, 1);
+    EXPECT_NE(theApp.fontListBasesA[1], theApp.fontListBasesA[0]);
+    EXPECT_NE(glyphMetricsA['0'].cellIncrementX, 0.6f) << "still Arcade's digits";
+    Picture word = Draw(gl_, [] {
+        glTranslatef(-1, -0.3f, -3);
+        theApp.DrawOutlineText("Arcade", false, -1);
+    });
+    EXPECT_GT(word.InkCount(), 1000);
+}
+
+// Cut anywhere, the bytes give a font or a substitute, never a crash.
+TEST_F(OutlineFontTest, TruncatedFontBuildsWithoutFault) {
+    const auto arcade = Bytes(EmbeddedFontA());
+    GLuint base = glGenLists(platform::kOutlineGlyphCount);
+    for (size_t size :
+         {size_t(12), size_t(300), arcade.size() / 4, arcade.size() / 2, arcade.size() - 1}) {
+        SCOPED_TRACE("first " + std::to_string(size) + " bytes");
+        platform::GlyphMetrics metrics[platform::kOutlineGlyphCount];
+        platform::OutlineFontBuild build = platform::BuildOutlineGlyphLists(
+            arcade.first(size), "Arcade", base, kGlyphExtrusion, metrics);
+        EXPECT_TRUE(build.substituted || build.family == "Arcade");
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    glDeleteLists(base, platform::kOutlineGlyphCount);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The text routines on a real context: the clock, the two text routines and
+// the scroller.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/outline_text.h"
+#include "shell/app_context.h"
+#include "shell/countdown.h"
+#include "text_gl_support.h"
+
+namespace {
+
+using ClockTest = ShowTextTest;
+
+void SetClock(int32_t minutes, int32_t seconds) {
+    CountdownMinutes = minutes;
+    CountdownSeconds = seconds;
+}
+
+// Where the clock's pen starts, in eye space.
+constexpr float kClockX = -5.5f, kClockY = 2.0f, kClockZ = -8.0f;
+
+TEST_F(ClockTest, At0700InksEveryGlyphBoxAndNothingElse) {
+    SetClock(7, 0);
+    glColor3f(0.5f, 0.5f, 0.5f);  // the aquarium's brightness: the clock takes it
+    glEnable(GL_TEXTURE_2D);
+    // A scene that left the depth buffer nearer than the clock: DrawCountdown clears it.
+    glClearDepth(0.0);
+    Picture picture = Draw(gl_, [] {
+        glClearDepth(1.0);
+        DrawCountdown();
+    });
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    std::vector<PixelBox> boxes;
+    float pen = kClockX;
+    for (char c : std::string("07:00")) {
+        const platform::GlyphMetrics& glyph = glyphMetricsA[static_cast<unsigned char>(c)];
+        boxes.push_back(ProjectGlyphBox(glyph, pen, kClockY, kClockZ));
+        pen += glyph.cellIncrementX;
+    }
+    std::vector<int> inkPerBox(boxes.size());
+    int strayInk = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (!picture.Ink(x, y)) continue;
+            EXPECT_NEAR(picture.Red(x, y), 128, 1) << "at " << x << "," << y;
+            bool inside = false;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                // Two pixels of slack: the extruded sides show just outside the face.
+                if (boxes[i].Contains(x, y, 2)) {
+                    ++inkPerBox[i];
+                    inside = true;
+                }
+            }
+            strayInk += !inside;
+        }
+    }
+    EXPECT_EQ(strayInk, 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const PixelBox& b = boxes[i];
+        int area = (b.right - b.left + 1) * (b.top - b.bottom + 1);
+        EXPECT_GT(area, 400) << "glyph " << i << " too small to read";
+        // Lamps of a dot-matrix face fill a fair part of their box.
+        EXPECT_GT(inkPerBox[i], area / 5) << "glyph " << i;
+    }
+}
+
+// The clock's text, as it shows on screen: the same picture as the literal.
+TEST_F(ClockTest, ShowsTwoDigitsColonTwoDigits) {
+    struct {
+        int32_t minutes, seconds;
+        const char* text;
+    } cases[] = {{7, 0, "07:00"}, {10, 5, "10:05"}, {0, 0, "00:00"}, {6, 59, "06:59"}};
+    glColor3f(1, 1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetClock(c.minutes, c.seconds);
+        Picture clock = Draw(gl_, [] { DrawCountdown(); });
+        Picture literal = Draw(gl_, [&] {
+            glTranslatef(kClockX, kClockY, kClockZ);
+            theApp.DrawOutlineText(c.text, false, -1);
+        });
+        EXPECT_GT(clock.InkCount(), 1000);
+        EXPECT_EQ(clock.rgba, literal.rgba);
+    }
+}
+
+using OutlineTextTest = ShowTextTest;
+
+TEST_F(OutlineTextTest, TwoCallsContinueOneLine) {
+    glColor3f(1, 1, 1);
+    std::array<float, 16> after{};
+    Picture split = Draw(gl_, [&] {
+        glTranslatef(-3, 0, -8);
+        theApp.DrawOutlineText("07", false, -1);
+        theApp.DrawOutlineText(":00x", false, 3);
+        after = ModelView();
+    });
+    Picture whole = Draw(gl_, [] {
+        glTranslatef(-3, 0, -8);
+        theApp.DrawOutlineText("07:00", false, -1);
+    });
+    EXPECT_GT(whole.InkCount(), 1000);
+    EXPECT_EQ(split.rgba, whole.rgba);
+    float width = 0;
+    for (char c : std::string("07:00"))
+        width += glyphMetricsA[static_cast<unsigned char>(c)].cellIncrementX;
+    EXPECT_NEAR(after[12], -3 + width, 1e-5) << "the pen stands behind the last glyph";
+    EXPECT_FLOAT_EQ(after[13], 0);
+    EXPECT_FLOAT_EQ(after[14], -8);
+}
+
+TEST_F(OutlineTextTest, CentringMovesTheStartLeftByHalfTheWidthOnly) {
+    const char* word = "EINDE";
+    float width = 0;
+    for (const char* c = word; *c; ++c)
+        width += glyphMetricsA[static_cast<unsigned char>(*c)].cellIncrementX;
+    glColor3f(1, 1, 1);
+    std::array<float, 16> after{};
+    Picture centred = Draw(gl_, [&] {
+        glTranslatef(0, -0.6f, -2.8f);  // where the closing word stands
+        theApp.DrawOutlineText(word, true, -1);
+        after = ModelView();
+    });
+    Picture shifted = Draw(gl_, [&] {
+        glTranslatef(-width / 2, -0.6f, -2.8f);
+        theApp.DrawOutlineText(word, false, -1);
+    });
+    EXPECT_GT(centred.InkCount(), 1000);
+    EXPECT_EQ(centred.rgba, shifted.rgba);
+    EXPECT_NEAR(after[12], width / 2, 1e-5);
+    EXPECT_FLOAT_EQ(after[13], -0.6f) << "the baseline stays where the caller put it";
+}
+
+// --- Which glyph lists are called, with stand-in fonts ----------------------------
+
+// 30 distinct codes; with 1-em stand-in glyphs glyph i spans pen i to i + 1.
+const char kThirtyCodes[] = "abcdefghijklmnopqrstuvwxyzABCD";
+
+TEST_F(OutlineTextTest, ScrollTextDrawsOnlyGlyphsWhoseRightEdgeIsStrictlyInsideTheWindow) {
+    StandInFonts fonts;
+    struct {
+        float offset;
+        int first, last;  // glyph indices drawn; first > last: none
+    } cases[] = {
+        {-16.0f, 1, 15},   // right edges at exactly -15 (glyph 0) and 1 (glyph 16) stay out
+        {-15.5f, 0, 15},   // sixteen glyphs, the last half past the right edge
+        {-40.0f, 25, 29},  // deep into the text: the pen counted every skipped glyph
+        {-44.0f, 29, 29}, {-45.0f, 1, 0},  // the last right edge at exactly -15
+        {0.0f, 1, 0},                      // the first right edge at exactly 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset));
+        std::array<float, 16> before{}, after{};
+        std::vector<GlyphCall> calls = RecordGlyphCalls([&] {
+            glLoadIdentity();
+            glTranslatef(3, 0, 0);
+            before = ModelView();
+            theApp.DrawScrollText(kThirtyCodes, -1, c.offset);
+            after = ModelView();
+        });
+        EXPECT_EQ(after, before) << "the matrix is left as it was";
+        ASSERT_EQ(calls.size(), size_t(std::max(0, c.last - c.first + 1)));
+        for (size_t k = 0; k < calls.size(); ++k) {
+            int i = c.first + int(k);
+            EXPECT_EQ(calls[k].code, kThirtyCodes[i]);
+            EXPECT_FLOAT_EQ(calls[k].penX, 3.0f + i) << "glyph " << i << " stands at its left edge";
+        }
+    }
+}
+
+// Bytes are character codes 0 to 255, never negative: a high code takes its
+// own advance and its own list in both routines.
+TEST_F(OutlineTextTest, HighCodesUseTheirOwnListsAndAdvances) {
+    StandInFonts fonts;
+    fonts.SetAdvance(0xC8, 3.0f);
+    const char text[] =
+        "A\xC8"
+        "B";
+    std::array<float, 16> afterLine{};
+    std::vector<GlyphCall> line = RecordGlyphCalls([&] {
+        glLoadIdentity();
+        theApp.DrawOutlineText(text, false, -1);
+        afterLine = ModelView();
+    });
+    std::vector<GlyphCall> scroll = RecordGlyphCalls([&] {
+        glLoadIdentity();
+        theApp.DrawScrollText(text, -1, -10.0f);
+    });
+    for (const auto& calls : {line, scroll}) {
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].code, 'A');
+        EXPECT_EQ(calls[1].code, 0xC8);
+        EXPECT_EQ(calls[2].code, 'B');
+        EXPECT_FLOAT_EQ(calls[0].penX, 0);
+        EXPECT_FLOAT_EQ(calls[1].penX, 1);
+        EXPECT_FLOAT_EQ(calls[2].penX, 4);
+    }
+    EXPECT_FLOAT_EQ(afterLine[12], 5);
+
+    // Centring sums the same advances.
+    glLoadIdentity();
+    theApp.DrawOutlineText(text, true, -1);
+    EXPECT_FLOAT_EQ(ModelView()[12], 2.5f);
+}
+
+TEST_F(OutlineTextTest, NullTextAndZeroLengthDrawNothing) {
+    StandInFonts fonts;
+    struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"null line", [] { theApp.DrawOutlineText(nullptr, false, -1); }},
+        {"null centred line", [] { theApp.DrawOutlineText(nullptr, true, 4); }},
+        {"zero-length line", [] { theApp.DrawOutlineText("ABC", true, 0); }},
+        {"empty line", [] { theApp.DrawOutlineText("", false, -1); }},
+        {"null scroll", [] { theApp.DrawScrollText(nullptr, -1, -5.0f); }},
+        {"zero-length scroll", [] { theApp.DrawScrollText("ABC", 0, -5.0f); }},
+        {"empty scroll", [] { theApp.DrawScrollText("", -1, -5.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<float, 16> before{}, after{};
+        std::vector<GlyphCall> calls = RecordGlyphCalls([&] {
+            glLoadIdentity();
+            glTranslatef(1, 2, 3);
+            before = ModelView();
+            c.draw();
+            after = ModelView();
+        });
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/font_outline.h"
+#include "render/outline_text.h"
+
+namespace {
+
+TEST(FormatDecimal, WritesPlainDigitsAndATerminator) {
+    struct {
+        int32_t value;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {9, "9"},
+                 {10, "10"},
+                 {59, "59"},
+                 {100, "100"},
+                 {2147483647, "2147483647"},
+                 {-5, "0"}};
+    for (const auto& c : cases) {
+        char buffer[16];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(FormatDecimal(c.value, buffer), buffer);
+        EXPECT_STREQ(buffer, c.text) << c.value;
+        size_t length = std::strlen(c.text);
+        EXPECT_EQ(buffer[length + 1], '#') << "wrote past the terminator for " << c.value;
+    }
+}
+
+TEST(ScrollMessage, IsOneLineOfPrintableAsciiOf2211Characters) {
+    ASSERT_EQ(std::strlen(ScrollMessage), 2211u);
+    for (size_t i = 0; i < 2211; ++i) {
+        auto code = static_cast<unsigned char>(ScrollMessage[i]);
+        ASSERT_TRUE(code >= 32 && code <= 122) << "code " << int(code) << " at " << i;
+    }
+}
+
+TEST(Windows1252ToUnicode, MapsTheHighHalfAsWindowsDoes) {
+    struct {
+        uint8_t code;
+        uint32_t unicode;
+    } cases[] = {{0x00, 0x0000}, {'A', 'A'},     {0x7F, 0x007F}, {0x80, 0x20AC},
+                 {0x81, 0x0081}, {0x8A, 0x0160}, {0x96, 0x2013}, {0x9F, 0x0178},
+                 {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Windows1252ToUnicode(c.code), c.unicode) << int(c.code);
+    }
+}
+
+// --- Curve flattening ------------------------------------------------------------
+
+using platform::OutlinePoint;
+using Curve = std::function<OutlinePoint(double)>;
+
+double DistanceToSegment(OutlinePoint p, OutlinePoint a, OutlinePoint b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double lengthSquared = dx * dx + dy * dy;
+    double t = lengthSquared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0;
+    t = std::fmax(0, std::fmin(1, t));
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// How far the true arc strays from the chords, sampled densely.
+double LargestDeviation(const Curve& curve, const std::vector<OutlinePoint>& polyline) {
+    double worst = 0;
+    for (int i = 0; i <= 4000; ++i) {
+        OutlinePoint p = curve(i / 4000.0);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k + 1 < polyline.size(); ++k) {
+            nearest = std::fmin(nearest, DistanceToSegment(p, polyline[k], polyline[k + 1]));
+        }
+        worst = std::fmax(worst, nearest);
+    }
+    return worst;
+}
+
+// At the clock's size on a 1080-line screen one em is 163 pixels; a chord
+// that strays less than a quarter pixel shows no facet.
+TEST(CurveFlattening, ChordsStayWithinAQuarterPixelAtClockSize) {
+    const double quarterPixel = 0.25 / 163;
+    struct QuadraticCase {
+        const char* name;
+        OutlinePoint p0, p1, p2;
+    } quadratics[] = {
+        {"gentle bowl", {0, 0}, {0.2, 0.05}, {0.4, 0}},
+        {"tight hook", {0, 0}, {0.5, 0.7}, {0.05, 0}},
+        {"straight", {0, 0}, {0.1, 0.1}, {0.2, 0.2}},
+    };
+    for (const auto& q : quadratics) {
+        SCOPED_TRACE(q.name);
+        std::vector<OutlinePoint> line{q.p0};
+        platform::FlattenQuadratic(q.p0, q.p1, q.p2, &line);
+        EXPECT_EQ(line.back().x, q.p2.x);
+        EXPECT_EQ(line.back().y, q.p2.y);
+        Curve curve = [&](double t) {
+            double u = 1 - t;
+            return OutlinePoint{u * u * q.p0.x + 2 * u * t * q.p1.x + t * t * q.p2.x,
+                                u * u * q.p0.y + 2 * u * t * q.p1.y + t * t * q.p2.y};
+        };
+        EXPECT_LT(LargestDeviation(curve, line), quarterPixel);
+    }
+    struct CubicCase {
+        const char* name;
+        OutlinePoint p0, p1, p2, p3;
+    } cubics[] = {
+        {"quarter circle", {0.5, 0}, {0.5, 0.276}, {0.276, 0.5}, {0, 0.5}},
+        {"s bend", {0, 0}, {0.6, 0.1}, {-0.2, 0.5}, {0.4, 0.6}},
+        {"cusp", {0, 0}, {0.7, 0.3}, {-0.3, 0.3}, {0.4, 0}},
+    };
+    for (const auto& c : cubics) {
+        SCOPED_TRACE(c.name);
+        std::vector<OutlinePoint> line{c.p0};
+        platform::FlattenCubic(c.p0, c.p1, c.p2, c.p3, &line);
+        EXPECT_EQ(line.back().x, c.p3.x);
+        EXPECT_EQ(line.back().y, c.p3.y);
+        Curve curve = [&](double t) {
+            double u = 1 - t, a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+            return OutlinePoint{a * c.p0.x + b * c.p1.x + d * c.p2.x + e * c.p3.x,
+                                a * c.p0.y + b * c.p1.y + d * c.p2.y + e * c.p3.y};
+        };
+        EXPECT_LT(LargestDeviation(curve, line), quarterPixel);
+    }
+}
+
+}  // namespace
