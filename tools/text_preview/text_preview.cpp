@@ -1,0 +1,134 @@
+// Renders the countdown clock and the scroller as the show does, at a screen
+// size of your choice, into a PNG: to look at the text as a person in the hall
+// would. Needs a display (DISPLAY, e.g. Xvfb).
+//
+//   text_preview --size 1920x1080 --fish-z -20 --clock 07:00 --out preview.png
+//
+// --brightness b  grey level of the clock, as the aquarium leaves it (1.0)
+// --background r,g,b  the cleared colour, 0 to 255 (12,40,70: about the water)
+#include <GL/gl.h>
+#include <spng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "render/outline_text.h"
+#include "shell/app_context.h"
+#include "shell/countdown.h"
+
+namespace {
+
+struct Options {
+    int width = 1920;
+    int height = 1080;
+    float fishZ = 0;
+    int minutes = 7;
+    int seconds = 0;
+    float brightness = 1;
+    int background[3] = {12, 40, 70};
+    std::string out = "text_preview.png";
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* key = argv[i];
+        const char* value = argv[i + 1];
+        bool ok = true;
+        if (!std::strcmp(key, "--size")) {
+            ok = std::sscanf(value, "%dx%d", &o->width, &o->height) == 2;
+        } else if (!std::strcmp(key, "--fish-z")) {
+            o->fishZ = std::strtof(value, nullptr);
+        } else if (!std::strcmp(key, "--clock")) {
+            ok = std::sscanf(value, "%d:%d", &o->minutes, &o->seconds) == 2;
+        } else if (!std::strcmp(key, "--brightness")) {
+            o->brightness = std::strtof(value, nullptr);
+        } else if (!std::strcmp(key, "--background")) {
+            int* b = o->background;
+            ok = std::sscanf(value, "%d,%d,%d", &b[0], &b[1], &b[2]) == 3;
+        } else if (!std::strcmp(key, "--out")) {
+            o->out = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return (argc % 2) == 1 && o->width > 0 && o->height > 0;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_png_file(ctx, file);
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<uint32_t>(width);
+    ihdr.height = static_cast<uint32_t>(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx, &ihdr);
+    int error = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    spng_ctx_free(ctx);
+    return std::fclose(file) == 0 && error == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, &o)) {
+        std::fprintf(stderr,
+                     "usage: text_preview [--size WxH] [--fish-z x] [--clock MM:SS] "
+                     "[--brightness b] [--background r,g,b] [--out file.png]\n");
+        return 2;
+    }
+    std::string error;
+    if (!platform::OpenWindowSystem(&error)) {
+        std::fprintf(stderr, "text_preview: %s\n", error.c_str());
+        return 1;
+    }
+    platform::WindowHandle window = platform::CreateGlWindow(
+        platform::SurfaceFormat::Basic, platform::Placement::Windowed, o.width, o.height);
+    if (!window || !platform::CreateGlContext(window)) {
+        std::fprintf(stderr, "text_preview: no GL window of %dx%d\n", o.width, o.height);
+        return 1;
+    }
+    // The show's start-up state, as far as text needs it.
+    theApp.SetupViewport(o.width, o.height);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    LoadOutlineFonts();
+
+    glClearColor(o.background[0] / 255.0f, o.background[1] / 255.0f, o.background[2] / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(o.brightness, o.brightness, o.brightness, 1);
+    CountdownMinutes = o.minutes;
+    CountdownSeconds = o.seconds;
+    DrawCountdown();
+    // The scroller as the show places it for a `fish.z` value of x.
+    glColor3f(1, 1, 1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(o.fishZ, -3, -8);
+    theApp.DrawScrollText(ScrollMessage, -1, o.fishZ - 6.0f);
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> topDown(pixels.size());
+    const size_t row = static_cast<size_t>(o.width) * 3;
+    for (int y = 0; y < o.height; ++y) {
+        std::memcpy(&topDown[y * row], &pixels[(o.height - 1 - y) * row], row);
+    }
+    if (!WritePng(o.out, o.width, o.height, topDown)) {
+        std::fprintf(stderr, "text_preview: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    return 0;
+}
