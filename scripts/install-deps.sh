@@ -8,6 +8,7 @@ run_packages=(
   libsdl2-dev libgl-dev libglu1-mesa-dev
   libturbojpeg0-dev libspng-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libmpg123-dev
+  fonts-dejavu-core
 )
 test_packages=(
   "${run_packages[@]}"
