@@ -17,6 +17,7 @@
 #include "render/outline_text.h"
 #include "shell/app_context.h"
 #include "shell/countdown.h"
+#include "timeline/show_tracks.h"
 
 namespace {
 
@@ -77,15 +78,15 @@ const platform::OutlineFontBuild& FontBTriangles() {
 void BM_ScrollerFrame(benchmark::State& state) {
     if (!OpenShowContext()) return state.SkipWithError("no GL context (is DISPLAY set?)");
     const float x = static_cast<float>(state.range(0));
+    Keyframe key{0, x, INTERP_HOLD};
+    KeyTrack fishZ{nullptr, &key, 1};
+    showTracks[kFishZ] = &fishZ;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3f(1, 1, 1);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(x, -3, -8);
-        theApp.DrawScrollText(ScrollMessage, -1, x - 6.0f);
+        DrawScroller(0.0);
         glFinish();
     }
+    showTracks[kFishZ] = nullptr;
     // What that frame drew.
     double glyphs = 0, triangles = 0;
     float pen = 0;

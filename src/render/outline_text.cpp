@@ -8,6 +8,7 @@
 #include "assets/embedded_assets.h"
 #include "shell/app_context.h"
 #include "shell/countdown.h"
+#include "timeline/show_tracks.h"
 
 platform::GlyphMetrics glyphMetricsA[platform::kOutlineGlyphCount];
 platform::GlyphMetrics glyphMetricsB[platform::kOutlineGlyphCount];
@@ -100,6 +101,18 @@ void DrawCountdown() {
     DrawTwoDigits(CountdownMinutes);
     theApp.DrawOutlineText(":", false, -1);
     DrawTwoDigits(CountdownSeconds);
+}
+
+void DrawScroller(double row) {
+    const float x = SampleKeyTrack(showTracks[kFishZ], row);
+    glColor3f(1, 1, 1);
+    glDisable(GL_TEXTURE_2D);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(x, -3.0f, -8.0f);
+    // In eye space a glyph shows while its right edge lies between -9 and 7,
+    // a little wider than the picture at this depth.
+    theApp.DrawScrollText(ScrollMessage, -1, x - 6.0f);
 }
 
 char* FormatDecimal(int32_t value, char* buffer) {

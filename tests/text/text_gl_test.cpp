@@ -14,6 +14,7 @@
 #include "shell/app_context.h"
 #include "shell/countdown.h"
 #include "text_gl_support.h"
+#include "timeline/show_tracks.h"
 
 namespace {
 
@@ -240,6 +241,94 @@ TEST_F(OutlineTextTest, NullTextAndZeroLengthDrawNothing) {
         EXPECT_EQ(after, before);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+// --- The scroller ------------------------------------------------------------------
+
+class ScrollerTest : public ShowTextTest {
+protected:
+    // fish.z falls by one unit a row: at row r the message stands at x = -r.
+    void SetUp() override {
+        ShowTextTest::SetUp();
+        showTracks[kFishZ] = &fishZ_;
+    }
+    void TearDown() override { showTracks[kFishZ] = nullptr; }
+
+    Keyframe keys_[2] = {{0, 0.0f, INTERP_LINEAR}, {10000, -10000.0f, INTERP_HOLD}};
+    KeyTrack fishZ_{nullptr, keys_, 2};
+};
+
+// The band the message's glyphs can reach: baseline at y = -3, depth -8,
+// right edges from -9 to 7.
+PixelBox ScrollBand() {
+    platform::GlyphMetrics band{};
+    float top = 0, bottom = 0;
+    for (int code = 32; code <= 122; ++code) {
+        top = std::max(top, glyphMetricsB[code].originY);
+        bottom = std::min(bottom, glyphMetricsB[code].originY - glyphMetricsB[code].blackBoxHeight);
+    }
+    band.originX = -10;
+    band.blackBoxWidth = 17;
+    band.originY = top;
+    band.blackBoxHeight = top - bottom;
+    return ProjectGlyphBox(band, 0, -3, -8);
+}
+
+TEST_F(ScrollerTest, SlidesTheMessageAlongTheBottomInWhite) {
+    struct {
+        double row;  // fish.z = -row
+        const char* shows;
+    } cases[] = {
+        {0, "its start at the centre"}, {500, "its middle"}, {2000, "nothing: all passed"}};
+    const PixelBox band = ScrollBand();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        // What a scene may leave behind: another colour, texturing, a near depth.
+        glColor3f(1, 0, 0);
+        glEnable(GL_TEXTURE_2D);
+        glClearDepth(0.0);
+        std::array<float, 16> after{};
+        Picture picture = Draw(gl_, [&] {
+            glClearDepth(1.0);
+            DrawScroller(c.row);
+            after = ModelView();
+        });
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_FLOAT_EQ(after[12], float(-c.row));
+        EXPECT_FLOAT_EQ(after[13], -3);
+        EXPECT_FLOAT_EQ(after[14], -8);
+
+        int left = kWidth, right = -1, outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (!picture.Ink(x, y)) continue;
+                ASSERT_EQ(picture.rgba[(size_t(y) * kWidth + x) * 4 + 1], 255) << "not white";
+                outside += !band.Contains(x, y, 2);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        if (c.row == 0) {
+            int start = ProjectGlyphBox(glyphMetricsB[int('H')], 0, -3, -8).left;
+            EXPECT_NEAR(left, start, 2) << "the first glyph starts at x = fish.z";
+            EXPECT_GT(right, kWidth - 3) << "and the line runs off the right edge";
+        } else if (c.row == 500) {
+            // From edge to edge, but for a gap between words.
+            EXPECT_LT(left, kWidth / 10);
+            EXPECT_GT(right, kWidth - kWidth / 10);
+        } else {
+            EXPECT_EQ(right, -1);
+        }
+    }
+}
+
+TEST_F(ScrollerTest, WithoutItsTrackTheMessageStartsAtTheCentre) {
+    Picture atZero = Draw(gl_, [] { DrawScroller(0); });
+    showTracks[kFishZ] = nullptr;  // the track file was missing: it reads 0.0
+    Picture withoutTrack = Draw(gl_, [] { DrawScroller(123.0); });
+    EXPECT_GT(atZero.InkCount(), 1000);
+    EXPECT_EQ(withoutTrack.rgba, atZero.rgba);
 }
 
 }  // namespace

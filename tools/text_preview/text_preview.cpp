@@ -19,6 +19,7 @@
 #include "render/outline_text.h"
 #include "shell/app_context.h"
 #include "shell/countdown.h"
+#include "timeline/show_tracks.h"
 
 namespace {
 
@@ -110,12 +111,11 @@ int main(int argc, char** argv) {
     CountdownMinutes = o.minutes;
     CountdownSeconds = o.seconds;
     DrawCountdown();
-    // The scroller as the show places it for a `fish.z` value of x.
-    glColor3f(1, 1, 1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glTranslatef(o.fishZ, -3, -8);
-    theApp.DrawScrollText(ScrollMessage, -1, o.fishZ - 6.0f);
+    // The scroller, with a `fish.z` track that holds the asked value.
+    Keyframe key{0, o.fishZ, INTERP_HOLD};
+    KeyTrack fishZ{nullptr, &key, 1};
+    showTracks[kFishZ] = &fishZ;
+    DrawScroller(0.0);
 
     std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
