@@ -48,7 +48,7 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
 }
 
 bool Usable(FT_Face face) {
-    return face && FT_IS_SCALABLE(face) && face->num_glyphs > 0;
+    return face && FT_IS_SCALABLE(face) && face->num_glyphs > 0 && face->units_per_EM > 0;
 }
 
 FacePtr OpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes) {
@@ -363,9 +363,13 @@ OutlineFontBuild BuildOutlineGlyphLists(std::span<const uint8_t> fontBytes, cons
         bool named = Usable(face.get()) && SameNameIgnoringCase(face->family_name, faceName);
         if (!named) {
             FacePtr substitute = OpenSubstitute(library.get(), faceName ? faceName : "");
-            // With no substitute to be had, outlines of another name beat none.
-            if (substitute || !Usable(face.get())) face = std::move(substitute);
-            build.substituted = face != nullptr;
+            if (substitute) {
+                face = std::move(substitute);
+                build.substituted = true;
+            } else if (!Usable(face.get())) {
+                face = nullptr;
+            }
+            // Otherwise, with no substitute to be had, outlines of another name beat none.
         }
     }
     bool symbolOnly = false;

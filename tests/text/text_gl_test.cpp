@@ -293,7 +293,11 @@ TEST_F(ScrollerTest, SlidesTheMessageAlongTheBottomInWhite) {
             DrawScroller(c.row);
             after = ModelView();
         });
+        // The next frame's closing word relies on white and no texturing.
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), std::vector<GLfloat>({1, 1, 1, 1}));
         EXPECT_FLOAT_EQ(after[12], float(-c.row));
         EXPECT_FLOAT_EQ(after[13], -3);
         EXPECT_FLOAT_EQ(after[14], -8);
