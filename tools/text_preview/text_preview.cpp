@@ -105,8 +105,17 @@ int main(int argc, char** argv) {
     glEnable(GL_CULL_FACE);
     LoadOutlineFonts();
 
-    glClearColor(o.background[0] / 255.0f, o.background[1] / 255.0f, o.background[2] / 255.0f, 1);
+    // Black bars where the 16:9 picture leaves the window, as the show's clears
+    // leave them; the background fills the picture itself.
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLint picture[4];
+    glGetIntegerv(GL_VIEWPORT, picture);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(picture[0], picture[1], picture[2], picture[3]);
+    glClearColor(o.background[0] / 255.0f, o.background[1] / 255.0f, o.background[2] / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glColor4f(o.brightness, o.brightness, o.brightness, 1);
     CountdownMinutes = o.minutes;
     CountdownSeconds = o.seconds;
