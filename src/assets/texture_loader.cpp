@@ -1,0 +1,213 @@
+#include "assets/texture_loader.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "platform/image.h"
+#include "shell/app_context.h"
+
+std::atomic<int32_t> TexturesLoaded{0};
+
+const TextureFile kTextureFiles[kTextureFileCount] = {
+    {1, "res/ovelmark.png", true},
+    {2, "res/testbeeld.png", true},
+    {100, "res/Grass.jpg", false},
+    {101, "res/glass_01.png", false},
+    {102, "res/rock_diff.jpg", false},
+    {103, "res/moss_rock_diff.jpg", false},
+    {104, "res/betel-leaf.jpg", false},
+    {105, "res/grey_rock.jpg", false},
+    {106, "res/fake_wood.jpg", false},
+    {107, "res/leaf_diff.jpg", false},
+    {108, "res/pebbles_diff.jpg", false},
+    {109, "res/183 underwater towers background[1].jpg", false},
+    {110, "res/pandanus_diff.jpg", false},
+    {111, "res/pandanus_red_diff.jpg", false},
+    {112, "res/zeester_diff.jpg", false},
+    {113, "res/Treasure_chest_diff.jpg", false},
+    {114, "res/fish_02.jpg", false},
+    {115, "res/goldfish.jpg", false},
+    {116, "res/fish_07.jpg", false},
+    {117, "res/fish_03.jpg", false},
+    {118, "res/fish_04.jpg", false},
+    {119, "res/quenvaleback.jpg", false},
+    {120, "res/logo.png", false},
+};
+
+namespace {
+
+// One texture's worth of work: where its picture comes from and how it is stored.
+struct TextureJob {
+    uint32_t number = 0;
+    const char* path = nullptr;        // a file, or
+    std::span<const uint8_t> memory;   // an encoded picture in memory
+    bool flip = false;
+    GLint wrap = GL_REPEAT;
+};
+
+// Decoded, stretched to the texture's square and flipped where asked.
+bool PreparePixels(std::span<const uint8_t> encoded, bool flip, platform::Image* pixels) {
+    platform::Image decoded;
+    if (!platform::DecodeImageAtLeast(encoded, kTextureSize, kTextureSize, &decoded)) return false;
+    if (decoded.width == kTextureSize && decoded.height == kTextureSize) {
+        *pixels = std::move(decoded);
+    } else if (!platform::ScaleImage(decoded, kTextureSize, kTextureSize, pixels)) {
+        return false;
+    }
+    if (flip) platform::FlipImageVertically(pixels);
+    return true;
+}
+
+bool PrepareJob(const TextureJob& job, platform::Image* pixels) {
+    if (!job.path) return PreparePixels(job.memory, job.flip, pixels);
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadFileBytes(job.path, &bytes)) return false;
+    return PreparePixels(bytes, job.flip, pixels);
+}
+
+void UploadTexture(const AppContext* app, const TextureJob& job, const platform::Image& pixels) {
+    glBindTexture(GL_TEXTURE_2D, job.number);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, job.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, job.wrap);
+    // Built but never sampled: the minifying filter stays GL_LINEAR.
+    if (app->generateMipmap) app->generateMipmap(GL_TEXTURE_2D);
+}
+
+void LoadJob(const AppContext* app, const TextureJob& job) {
+    platform::Image pixels;
+    if (PrepareJob(job, &pixels)) UploadTexture(app, job, pixels);
+}
+
+std::vector<TextureJob> AllJobs() {
+    std::vector<TextureJob> jobs;
+    for (const TextureFile& file : kTextureFiles) {
+        jobs.push_back({file.number, file.path, {}, file.flip, GL_REPEAT});
+    }
+    EmbeddedAsset picture = EmbeddedPicture();
+    std::span<const uint8_t> bytes;
+    if (picture.data && picture.size > 0) {
+        bytes = std::span<const uint8_t>(picture.data, static_cast<size_t>(picture.size));
+    }
+    jobs.push_back({kEmbeddedPictureTexture, nullptr, bytes, false, GL_CLAMP});
+    return jobs;
+}
+
+// Decoding runs on helper threads while this thread uploads, in table
+// order, whatever is ready; a job no helper has taken yet it decodes itself.
+class TexturePipeline {
+public:
+    explicit TexturePipeline(std::vector<TextureJob> jobs)
+        : jobs_(std::move(jobs)), slots_(jobs_.size()) {}
+
+    void Run(const AppContext* app) {
+        unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                threads.emplace_back(&TexturePipeline::DecodeAhead, this);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers; this thread takes up the slack
+            }
+        }
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            platform::Image pixels;
+            bool ok = false;
+            if (Claim(i)) {
+                ok = PrepareJob(jobs_[i], &pixels);
+            } else {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return slots_[i].state == Slot::Ready; });
+                ok = slots_[i].ok;
+                pixels = std::move(slots_[i].pixels);
+            }
+            if (ok) UploadTexture(app, jobs_[i], pixels);
+            pixels = {};
+            std::lock_guard lock(mutex_);
+            uploaded_ = i + 1;
+            changed_.notify_all();
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+
+private:
+    struct Slot {
+        enum State { Waiting, Claimed, Ready };
+        State state = Waiting;
+        bool ok = false;
+        platform::Image pixels;
+    };
+    // Decoded pictures waiting for upload hold 4 MiB each: keep a few.
+    static constexpr size_t kMaxAhead = 4;
+
+    bool Claim(size_t i) {
+        std::lock_guard lock(mutex_);
+        if (slots_[i].state != Slot::Waiting) return false;
+        slots_[i].state = Slot::Claimed;
+        return true;
+    }
+
+    void DecodeAhead() {
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return i < uploaded_ + kMaxAhead; });
+                if (slots_[i].state != Slot::Waiting) continue;
+                slots_[i].state = Slot::Claimed;
+            }
+            platform::Image pixels;
+            bool ok = PrepareJob(jobs_[i], &pixels);
+            std::lock_guard lock(mutex_);
+            slots_[i].ok = ok;
+            slots_[i].pixels = std::move(pixels);
+            slots_[i].state = Slot::Ready;
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<TextureJob> jobs_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t uploaded_ = 0;
+};
+
+}  // namespace
+
+void LoadTextureFile(AppContext* app, uint32_t number, const char* path, bool flip) {
+    LoadJob(app, {number, path, {}, flip, GL_REPEAT});
+}
+
+void LoadTextureMemory(AppContext* app, uint32_t number, const uint8_t* data, int32_t size,
+                       bool flip) {
+    if (!data || size <= 0) return;
+    LoadJob(app, {number, nullptr, {data, static_cast<size_t>(size)}, flip, GL_CLAMP});
+}
+
+uint32_t LoadTexturesThread(void* loaderContext) {
+    platform::GlContextHandle context = loaderContext;
+    // Without a current context no upload could land: go straight to the end.
+    if (context && platform::MakeGlContextCurrent(theApp.deviceContext, context)) {
+        TexturePipeline pipeline(AllJobs());
+        pipeline.Run(&theApp);
+        // The main context sees the textures once they are complete here.
+        glFinish();
+    }
+    TexturesLoaded.fetch_add(1);
+    platform::MakeGlContextCurrent(nullptr, nullptr);
+    platform::DeleteGlContext(context);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The texture loader: every picture of the show becomes a 1024 x 1024 texture
+// under a fixed number, on a thread of its own with a context that shares
+// textures with the main one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class AppContext;
+
+// 0 at start; raised once by the loader after its last picture, whatever
+// failed. Start-up waits for it before the music starts.
+extern std::atomic<int32_t> TexturesLoaded;
+
+struct TextureFile {
+    uint32_t number;
+    const char* path;  // relative to the current directory
+    bool flip;         // stored bottom row first
+};
+
+constexpr int kTextureFileCount = 23;
+// The pictures under res/, in loading order.
+extern const TextureFile kTextureFiles[kTextureFileCount];
+// The embedded picture's texture: clamped at its edges, never flipped.
+constexpr uint32_t kEmbeddedPictureTexture = 121;
+constexpr int kTextureSize = 1024;
+
+// The thread body. `loaderContext` is the shared context the shell created
+// for it; the thread makes it current on theApp.deviceContext, loads every
+// texture, raises TexturesLoaded, then releases and deletes the context.
+uint32_t LoadTexturesThread(void* loaderContext);
+
+// Decode a picture file or an encoded picture in memory into the texture
+// `number` (GL_REPEAT for a file, GL_CLAMP from memory). A picture that
+// cannot be read leaves the number without an image; nothing is reported.
+void LoadTextureFile(AppContext* app, uint32_t number, const char* path, bool flip);
+void LoadTextureMemory(AppContext* app, uint32_t number, const uint8_t* data, int32_t size,
+                       bool flip);
