@@ -5,4 +5,6 @@
 extern "C" const uint8_t interlude_picture_data[];
 extern "C" const int32_t interlude_picture_size;
 
-EmbeddedAsset EmbeddedPicture() { return {interlude_picture_data, interlude_picture_size}; }
+EmbeddedAsset EmbeddedPicture() {
+    return {interlude_picture_data, interlude_picture_size};
+}

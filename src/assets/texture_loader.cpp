@@ -48,8 +48,8 @@ namespace {
 // One texture's worth of work: where its picture comes from and how it is stored.
 struct TextureJob {
     uint32_t number = 0;
-    const char* path = nullptr;        // a file, or
-    std::span<const uint8_t> memory;   // an encoded picture in memory
+    const char* path = nullptr;       // a file, or
+    std::span<const uint8_t> memory;  // an encoded picture in memory
     bool flip = false;
     GLint wrap = GL_REPEAT;
 };

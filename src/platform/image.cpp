@@ -107,8 +107,8 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, int minWidth, int minHeight, Ima
     // A warning means damaged data (a truncated file above all): refuse the
     // picture rather than show grey where its end is missing.
     int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(decoder.get(), bytes.data(), bytes.size(), image->pixels.data(),
-                      scaledWidth, 0, scaledHeight, cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
+    if (tjDecompress2(decoder.get(), bytes.data(), bytes.size(), image->pixels.data(), scaledWidth,
+                      0, scaledHeight, cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
         std::string reason = std::string("damaged JPEG: ") + tjGetErrorStr2(decoder.get());
         ClearImage(image);
         return Fail(error, reason);
@@ -159,8 +159,8 @@ bool DecodePng(std::span<const uint8_t> bytes, Image* image, std::string* error)
         return Fail(error, "unexpected PNG pixel size");
     }
     if (!AllocatePixels(image, width, height, error)) return false;
-    if (int rc = spng_decode_image(png, image->pixels.data(), size, SPNG_FMT_RGBA8,
-                                   SPNG_DECODE_TRNS);
+    if (int rc =
+            spng_decode_image(png, image->pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
         rc != 0) {
         ClearImage(image);
         return Fail(error, std::string("damaged PNG: ") + spng_strerror(rc));
@@ -206,15 +206,24 @@ AxisTaps BuildAxisTaps(int sourceSize, int targetSize) {
     return taps;
 }
 
-void ScaleRow(const uint8_t* source, const AxisTaps& taps, int targetWidth, float* row) {
+// Four channels of one pixel in one register (GCC and clang vector extension).
+typedef float Pixel4 __attribute__((vector_size(16)));
+
+// One source row, resampled across into `row`; `widened` receives the row's
+// pixels as floats.
+void ScaleRow(const uint8_t* source, int sourceWidth, const AxisTaps& taps, int targetWidth,
+              Pixel4* __restrict widened, Pixel4* __restrict row) {
+    for (int i = 0; i < sourceWidth; ++i) {
+        const uint8_t* p = source + size_t(i) * 4;
+        widened[i] = Pixel4{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+    }
+    const uint32_t* start = taps.start.data();
+    const uint32_t* index = taps.index.data();
+    const float* weight = taps.weight.data();
     for (int x = 0; x < targetWidth; ++x) {
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (uint32_t k = taps.start[x]; k < taps.start[x + 1]; ++k) {
-            const uint8_t* p = source + size_t{taps.index[k]} * 4;
-            float w = taps.weight[k];
-            for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
-        }
-        for (int c = 0; c < 4; ++c) row[x * 4 + c] = sum[c];
+        Pixel4 sum = {0, 0, 0, 0};
+        for (uint32_t k = start[x]; k < start[x + 1]; ++k) sum += weight[k] * widened[index[k]];
+        row[x] = sum;
     }
 }
 
@@ -233,9 +242,12 @@ bool DecodeImageAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHei
                         std::string* error) {
     ClearImage(image);
     switch (SniffImageFormat(bytes)) {
-    case ImageFormat::Jpeg: return DecodeJpeg(bytes, minWidth, minHeight, image, error);
-    case ImageFormat::Png: return DecodePng(bytes, image, error);
-    case ImageFormat::Unknown: break;
+        case ImageFormat::Jpeg:
+            return DecodeJpeg(bytes, minWidth, minHeight, image, error);
+        case ImageFormat::Png:
+            return DecodePng(bytes, image, error);
+        case ImageFormat::Unknown:
+            break;
     }
     return Fail(error, "neither a JPEG nor a PNG picture");
 }
@@ -299,29 +311,36 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
         }
         AxisTaps across = BuildAxisTaps(source.width, width);
         AxisTaps down = BuildAxisTaps(source.height, height);
-        std::vector<float> sourceRow(static_cast<size_t>(width) * 4);
-        std::vector<float> sum(static_cast<size_t>(width) * 4);
+        std::vector<Pixel4> widened(static_cast<size_t>(source.width));
+        std::vector<Pixel4> sourceRow(static_cast<size_t>(width));
+        std::vector<Pixel4> sum(static_cast<size_t>(width));
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
         // Taps run forward, and a source row is shared at most by two
         // neighbouring target rows, so one cached scaled row serves all.
         int64_t cachedRow = -1;
         size_t sourceStride = static_cast<size_t>(source.width) * 4;
         for (int y = 0; y < height; ++y) {
-            std::fill(sum.begin(), sum.end(), 0.0f);
+            std::fill(sum.begin(), sum.end(), Pixel4{0, 0, 0, 0});
             for (uint32_t k = down.start[y]; k < down.start[y + 1]; ++k) {
                 uint32_t sy = down.index[k];
                 if (sy != cachedRow) {
-                    ScaleRow(source.pixels.data() + sy * sourceStride, across, width,
-                             sourceRow.data());
+                    ScaleRow(source.pixels.data() + sy * sourceStride, source.width, across, width,
+                             widened.data(), sourceRow.data());
                     cachedRow = sy;
                 }
                 float w = down.weight[k];
-                for (size_t i = 0; i < sum.size(); ++i) sum[i] += w * sourceRow[i];
+                Pixel4* __restrict total = sum.data();
+                const Pixel4* __restrict add = sourceRow.data();
+                for (size_t i = 0; i < sum.size(); ++i) total[i] += w * add[i];
             }
             uint8_t* out = pixels.data() + static_cast<size_t>(y) * width * 4;
-            for (size_t i = 0; i < sum.size(); ++i) {
-                float v = std::floor(sum[i] + 0.5f);
-                out[i] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+            const Pixel4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+            for (int x = 0; x < width; ++x) {
+                // Weights add up to 1, so sums stay within 0..255 but for rounding.
+                Pixel4 v = sum[x] + half;
+                for (int c = 0; c < 4; ++c) {
+                    out[x * 4 + c] = static_cast<uint8_t>(std::min(std::max(v[c], 0.0f), 255.0f));
+                }
             }
         }
         scaled->pixels = std::move(pixels);

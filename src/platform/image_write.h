@@ -40,7 +40,6 @@ bool EncodeJpeg(std::span<const uint8_t> pixels, int width, int height, JpegPixe
                 const JpegOptions& options, std::vector<uint8_t>* jpeg,
                 std::string* error = nullptr);
 
-bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes,
-                    std::string* error = nullptr);
+bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 }  // namespace platform

@@ -72,20 +72,28 @@ std::vector<DecodeCase> DecodeCases() {
     std::vector<DecodeCase> cases;
 
     // Straight alpha becomes premultiplied; fully transparent becomes four zeros.
-    cases.push_back({"png rgba", MakeRgbaPng(3, 1, [](int x, int) {
+    cases.push_back(
+        {"png rgba",
+         MakeRgbaPng(3, 1,
+                     [](int x, int) {
                          Rgba row[3] = {{255, 255, 255, 128}, {255, 0, 0, 0}, {10, 20, 250, 255}};
                          return row[x];
                      }),
-                     3, 1, 0,
-                     {{0, 0, {128, 128, 128, 128}}, {1, 0, {0, 0, 0, 0}},
-                      {2, 0, {250, 20, 10, 255}}}});
+         3,
+         1,
+         0,
+         {{0, 0, {128, 128, 128, 128}}, {1, 0, {0, 0, 0, 0}}, {2, 0, {250, 20, 10, 255}}}});
 
     platform::PngPicture grey;
     grey.width = 2;
     grey.height = 1;
     grey.colorType = 0;
     grey.samples = {0, 200};
-    cases.push_back({"png grey", EncodedPng(grey), 2, 1, 0,
+    cases.push_back({"png grey",
+                     EncodedPng(grey),
+                     2,
+                     1,
+                     0,
                      {{0, 0, {0, 0, 0, 255}}, {1, 0, {200, 200, 200, 255}}}});
 
     platform::PngPicture greyAlpha;
@@ -103,7 +111,11 @@ std::vector<DecodeCase> DecodeCases() {
     palette.samples = {0, 1};
     palette.palette = {255, 128, 0, 0, 0, 255};
     palette.transparency = {255, 102};
-    cases.push_back({"png palette", EncodedPng(palette), 2, 1, 0,
+    cases.push_back({"png palette",
+                     EncodedPng(palette),
+                     2,
+                     1,
+                     0,
                      {{0, 0, {0, 128, 255, 255}}, {1, 0, {102, 0, 0, 102}}}});
 
     // 16-bit samples keep their high byte.
@@ -119,26 +131,41 @@ std::vector<DecodeCase> DecodeCases() {
     auto checker = [](int x, int y) {
         return (x + y) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255};
     };
-    cases.push_back({"png interlaced", MakeRgbaPng(9, 9, checker, true), 9, 9, 0,
-                     {{0, 0, {255, 0, 0, 255}}, {1, 0, {255, 255, 255, 255}},
-                      {8, 7, {255, 255, 255, 255}}, {8, 8, {255, 0, 0, 255}}}});
+    cases.push_back({"png interlaced",
+                     MakeRgbaPng(9, 9, checker, true),
+                     9,
+                     9,
+                     0,
+                     {{0, 0, {255, 0, 0, 255}},
+                      {1, 0, {255, 255, 255, 255}},
+                      {8, 7, {255, 255, 255, 255}},
+                      {8, 8, {255, 0, 0, 255}}}});
 
     // JPEG: flat 16 x 16 colours, so only rounding separates them from the source.
     auto orange = [](int, int) { return Rgba{240, 120, 30, 255}; };
-    cases.push_back({"jpeg baseline", MakeRgbJpeg(16, 16, orange), 16, 16, 3,
+    cases.push_back(
+        {"jpeg baseline", MakeRgbJpeg(16, 16, orange), 16, 16, 3, {{5, 5, {30, 120, 240, 255}}}});
+    cases.push_back({"jpeg progressive",
+                     MakeRgbJpeg(16, 16, orange, true),
+                     16,
+                     16,
+                     3,
                      {{5, 5, {30, 120, 240, 255}}}});
-    cases.push_back({"jpeg progressive", MakeRgbJpeg(16, 16, orange, true), 16, 16, 3,
-                     {{5, 5, {30, 120, 240, 255}}}});
-    cases.push_back({"jpeg grey",
-                     EncodedJpeg(std::vector<uint8_t>(16 * 16, 90), 16, 16,
-                                 platform::JpegPixels::Grey),
-                     16, 16, 2,
-                     {{3, 9, {90, 90, 90, 255}}}});
+    cases.push_back(
+        {"jpeg grey",
+         EncodedJpeg(std::vector<uint8_t>(16 * 16, 90), 16, 16, platform::JpegPixels::Grey),
+         16,
+         16,
+         2,
+         {{3, 9, {90, 90, 90, 255}}}});
     // Inverted inks: 255 is no ink. Cyan 255, magenta 128, yellow 0 at full
     // key gives red 255, green 128, blue 0.
     std::vector<uint8_t> inks;
     for (int i = 0; i < 16 * 16; ++i) inks.insert(inks.end(), {255, 128, 0, 255});
-    cases.push_back({"jpeg cmyk", EncodedJpeg(inks, 16, 16, platform::JpegPixels::Cmyk), 16, 16,
+    cases.push_back({"jpeg cmyk",
+                     EncodedJpeg(inks, 16, 16, platform::JpegPixels::Cmyk),
+                     16,
+                     16,
                      4,
                      {{7, 7, {0, 128, 255, 255}}}});
     return cases;
@@ -176,8 +203,8 @@ TEST(ImageDecode, JpegIsReducedOnlyAsFarAsTheTargetAllows) {
         ASSERT_TRUE(platform::DecodeImageAtLeast(jpeg, 1024, 1024, &image));
         EXPECT_EQ(image.width, c.expectWidth);
         EXPECT_EQ(image.height, c.expectHeight);
-        EXPECT_TRUE(Near(PixelOf(image, image.width / 2, image.height / 2), {128, 128, 128, 255},
-                         2));
+        EXPECT_TRUE(
+            Near(PixelOf(image, image.width / 2, image.height / 2), {128, 128, 128, 255}, 2));
     }
 }
 
@@ -228,8 +255,7 @@ TEST(ImageDecode, BadInputFailsCleanly) {
         {"empty", {}, "neither"},
         {"wrong magic", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "neither"},
         {"png signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8), nullptr},
-        {"png truncated", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
-         nullptr},
+        {"png truncated", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2), nullptr},
         {"png corrupt", pngFlipped, nullptr},
         {"jpeg truncated", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
          nullptr},

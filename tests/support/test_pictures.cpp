@@ -1,8 +1,7 @@
 #include "support/test_pictures.h"
 
 std::vector<uint8_t> MakeRgbaPng(int width, int height,
-                                 const std::function<Rgba(int x, int y)>& colour,
-                                 bool interlaced) {
+                                 const std::function<Rgba(int x, int y)>& colour, bool interlaced) {
     platform::PngPicture picture;
     picture.width = static_cast<uint32_t>(width);
     picture.height = static_cast<uint32_t>(height);

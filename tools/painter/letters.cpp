@@ -74,8 +74,8 @@ float TextWidth(const std::string& text, float size, float weight) {
     return (kAdvance * (text.size() - 1) + 4) * unit + weight;
 }
 
-float DrawText(Canvas* canvas, const std::string& text, float x, float y, float size,
-               float weight, const Color& color) {
+float DrawText(Canvas* canvas, const std::string& text, float x, float y, float size, float weight,
+               const Color& color) {
     float unit = size / 6.0f;
     float radius = weight / 2;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -1,13 +1,24 @@
 // interlude_painter: paints every picture of the show from code with fixed
 // seeds, so the same build always writes the same files.
 //
-//   interlude_painter [repository root] [file name ...]
+//   interlude_painter [--check] [repository root] [file name ...]
 //
 // Writes res/<picture> and assets/picture/lighthouse.png under the root
-// (default: the current directory); with file names, only those.
+// (default: the current directory); with file names, only those. With
+// --check it writes nothing there and fails when a committed picture is not
+// byte for byte what the painter makes.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image.h"
 
 #include "pictures.h"
 
@@ -45,29 +56,68 @@ const Job kJobs[] = {
     {"assets/picture/lighthouse.png", paint::PaintEmbeddedPicture},
 };
 
-bool Wanted(const char* file, int argc, char** argv) {
-    if (argc <= 2) return true;
+bool Wanted(const char* file, const std::vector<std::string>& names) {
+    if (names.empty()) return true;
     const char* name = std::strrchr(file, '/') + 1;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0 || std::strcmp(argv[i], file) == 0) return true;
+    for (const std::string& wanted : names) {
+        if (wanted == name || wanted == file) return true;
     }
     return false;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::vector<uint8_t> first, second;
+    return platform::ReadFileBytes(a.c_str(), &first) &&
+           platform::ReadFileBytes(b.c_str(), &second) && first == second;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : ".";
-    int failures = 0;
-    for (const Job& job : kJobs) {
-        if (!Wanted(job.file, argc, argv)) continue;
-        std::string path = root + "/" + job.file;
-        if (job.paint(path)) {
-            std::printf("painted %s\n", job.file);
-        } else {
-            std::fprintf(stderr, "painter: could not paint %s\n", job.file);
-            ++failures;
-        }
+    bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+    int first = check ? 2 : 1;
+    std::string root = argc > first ? argv[first] : ".";
+    std::vector<std::string> names(argv + std::min(argc, first + 1), argv + argc);
+    std::string out = root;
+    if (check) {
+        // Paint into a scratch folder and compare with the committed files.
+        char scratch[] = "/tmp/interlude-painter-XXXXXX";
+        if (!mkdtemp(scratch)) return 1;
+        out = scratch;
+        std::filesystem::create_directories(out + "/res");
+        std::filesystem::create_directories(out + "/assets/picture");
     }
+    std::vector<const Job*> jobs;
+    for (const Job& job : kJobs) {
+        if (Wanted(job.file, names)) jobs.push_back(&job);
+    }
+    // Pictures are independent: paint them on every core.
+    std::vector<int> results(jobs.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            std::string path = out + "/" + jobs[i]->file;
+            bool painted = jobs[i]->paint(path);
+            results[i] = !painted                                                ? 1
+                         : check && !SameBytes(path, root + "/" + jobs[i]->file) ? 2
+                                                                                 : 0;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    int failures = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const char* file = jobs[i]->file;
+        if (results[i] == 1) std::fprintf(stderr, "painter: could not paint %s\n", file);
+        if (results[i] == 2)
+            std::fprintf(stderr, "painter: %s differs from what the painter makes\n", file);
+        if (results[i] == 0) std::printf("%s %s\n", check ? "matches" : "painted", file);
+        failures += results[i] != 0;
+    }
+    if (check) std::filesystem::remove_all(out);
     return failures == 0 ? 0 : 1;
 }

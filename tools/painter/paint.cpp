@@ -17,16 +17,22 @@ Color Mix(const Color& a, const Color& b, float t) {
             a.a + (b.a - a.a) * t};
 }
 
-Color Scale(const Color& c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+Color Scale(const Color& c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 float Smooth(float edge0, float edge1, float v) {
     float t = Clamp01((v - edge0) / (edge1 - edge0));
     return t * t * (3 - 2 * t);
 }
 
-float Fract(float v) { return v - std::floor(v); }
+float Fract(float v) {
+    return v - std::floor(v);
+}
 
 uint64_t Random::Next() {
     uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
@@ -39,7 +45,9 @@ float Random::Uniform(float low, float high) {
     return low + (high - low) * static_cast<float>((Next() >> 40) / 16777216.0);
 }
 
-int Random::Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+int Random::Below(int n) {
+    return static_cast<int>(Next() % static_cast<uint64_t>(n));
+}
 
 uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
     uint32_t h = seed * 0x9e3779b9u ^ static_cast<uint32_t>(x) * 0x85ebca6bu ^
@@ -52,7 +60,9 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
     return h;
 }
 
-float HashUnit(int32_t x, int32_t y, uint32_t seed) { return (Hash(x, y, seed) >> 8) / 16777216.0f; }
+float HashUnit(int32_t x, int32_t y, uint32_t seed) {
+    return (Hash(x, y, seed) >> 8) / 16777216.0f;
+}
 
 namespace {
 
@@ -61,7 +71,9 @@ int Wrap(int v, int period) {
     return m < 0 ? m + period : m;
 }
 
-float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+float Fade(float t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
 float GradientDot(int ix, int iy, float dx, float dy, uint32_t seed) {
     float angle = HashUnit(ix, iy, seed) * 2 * kPi;
@@ -170,11 +182,17 @@ float PolygonDistance(float x, float y, const std::vector<Point>& polygon) {
 Canvas::Canvas(int width, int height, Color fill)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
 
-Color Canvas::Get(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+Color Canvas::Get(int x, int y) const {
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
 
-Color Canvas::GetWrapped(int x, int y) const { return Get(Wrap(x, width_), Wrap(y, height_)); }
+Color Canvas::GetWrapped(int x, int y) const {
+    return Get(Wrap(x, width_), Wrap(y, height_));
+}
 
-void Canvas::Set(int x, int y, const Color& c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+void Canvas::Set(int x, int y, const Color& c) {
+    pixels_[static_cast<size_t>(y) * width_ + x] = c;
+}
 
 void Canvas::Over(int x, int y, const Color& c, float coverage) {
     if (wrap_) {
@@ -284,7 +302,9 @@ std::vector<float> ShadeHeights(const std::vector<float>& heights, int width, in
 
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 }  // namespace
 

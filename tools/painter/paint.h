@@ -120,7 +120,7 @@ std::vector<float> ShadeHeights(const std::vector<float>& heights, int width, in
 // Draws `text` with its top-left at (x, y), each letter `size` pixels high,
 // strokes `weight` pixels thick. Returns the width drawn.
 float TextWidth(const std::string& text, float size, float weight);
-float DrawText(Canvas* canvas, const std::string& text, float x, float y, float size,
-               float weight, const Color& color);
+float DrawText(Canvas* canvas, const std::string& text, float x, float y, float size, float weight,
+               const Color& color);
 
 }  // namespace paint

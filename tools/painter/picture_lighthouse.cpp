@@ -71,7 +71,9 @@ void PaintRock(Canvas* c) {
 
 void PaintSea(Canvas* c) {
     Color deep = Hex(0x1d4f8c), mid = Hex(0x2f79b8), foam = Hex(0xf2f8ff);
-    auto waveTop = [](float x) { return 612 + 8 * std::sin(x / 23.0f) + 4 * std::sin(x / 9.0f + 1); };
+    auto waveTop = [](float x) {
+        return 612 + 8 * std::sin(x / 23.0f) + 4 * std::sin(x / 9.0f + 1);
+    };
     c->Shape(
         0, 590, kWidth, kHeight, [&](float x, float y) { return waveTop(x) - y; },
         [&](float x, float y) {
@@ -105,56 +107,60 @@ void PaintTower(Canvas* c) {
     Color glass = Hex(0x1b2a44), frame = Hex(0xe9e4d8);
     for (float wy : {232.0f, 332.0f, 432.0f}) {
         float wx = kAxis - 14;
-        c->Shape(wx - 20, wy - 30, wx + 20, wy + 30,
-                 [&](float x, float y) { return BoxDistance(x, y, wx, wy, 16, 25, 8); }, frame);
-        c->Shape(wx - 16, wy - 26, wx + 16, wy + 26,
-                 [&](float x, float y) { return BoxDistance(x, y, wx, wy, 11, 20, 6); },
-                 [&](float, float y) { return Mix(glass, Hex(0x3c5a86), Clamp01((wy - y) / 40)); });
+        c->Shape(
+            wx - 20, wy - 30, wx + 20, wy + 30,
+            [&](float x, float y) { return BoxDistance(x, y, wx, wy, 16, 25, 8); }, frame);
+        c->Shape(
+            wx - 16, wy - 26, wx + 16, wy + 26,
+            [&](float x, float y) { return BoxDistance(x, y, wx, wy, 11, 20, 6); },
+            [&](float, float y) { return Mix(glass, Hex(0x3c5a86), Clamp01((wy - y) / 40)); });
     }
     // The door at the foot.
     Color wood = Hex(0x5a3520);
     c->Shape(
         kAxis - 40, 488, kAxis + 20, kTowerBottom + 4,
         [&](float x, float y) { return BoxDistance(x, y, kAxis - 10, 528, 24, 36, 18); },
-        [&](float x, float) {
-            return Scale(wood, 0.8f + 0.2f * std::sin((x - kAxis) * 0.6f));
-        });
+        [&](float x, float) { return Scale(wood, 0.8f + 0.2f * std::sin((x - kAxis) * 0.6f)); });
 }
 
 void PaintLantern(Canvas* c) {
     // Gallery: a solid parapet with railing posts drawn on it.
     Color iron = Hex(0x262a33), rail = Hex(0x59606e);
-    c->Shape(kAxis - 146, 128, kAxis + 146, 178,
-             [&](float x, float y) { return BoxDistance(x, y, kAxis, 153, 142, 22, 4); },
-             [&](float x, float y) {
-                 float post = Smooth(0.7f, 0.9f, std::fabs(std::sin((x - kAxis) * kPi / 18)));
-                 float top = Smooth(140, 134, y);
-                 return Mix(iron, rail, std::max(post * (y < 166 ? 1.0f : 0.0f), top));
-             });
+    c->Shape(
+        kAxis - 146, 128, kAxis + 146, 178,
+        [&](float x, float y) { return BoxDistance(x, y, kAxis, 153, 142, 22, 4); },
+        [&](float x, float y) {
+            float post = Smooth(0.7f, 0.9f, std::fabs(std::sin((x - kAxis) * kPi / 18)));
+            float top = Smooth(140, 134, y);
+            return Mix(iron, rail, std::max(post * (y < 166 ? 1.0f : 0.0f), top));
+        });
     // The lamp room: glowing glass between dark mullions.
     Color glow = Hex(0xffe15a), hot = Hex(0xfffbe6), mullion = Hex(0x22252c);
-    c->Shape(kAxis - 96, 54, kAxis + 96, 134,
-             [&](float x, float y) { return BoxDistance(x, y, kAxis, 94, 92, 40); },
-             [&](float x, float y) {
-                 float u = (x - kAxis) / 92;
-                 float lamp = Clamp01(1 - std::hypot(x - kAxis, (y - 96) * 1.4f) / 70);
-                 Color light = Mix(glow, hot, lamp);
-                 float bar = Smooth(0.88f, 0.97f, std::fabs(std::sin(u * kPi * 2.5f)));
-                 return Mix(light, mullion, bar);
-             });
+    c->Shape(
+        kAxis - 96, 54, kAxis + 96, 134,
+        [&](float x, float y) { return BoxDistance(x, y, kAxis, 94, 92, 40); },
+        [&](float x, float y) {
+            float u = (x - kAxis) / 92;
+            float lamp = Clamp01(1 - std::hypot(x - kAxis, (y - 96) * 1.4f) / 70);
+            Color light = Mix(glow, hot, lamp);
+            float bar = Smooth(0.88f, 0.97f, std::fabs(std::sin(u * kPi * 2.5f)));
+            return Mix(light, mullion, bar);
+        });
     // Red cupola, cut by the top edge.
     Color dome = Hex(0xa81d26);
-    c->Shape(kAxis - 104, 0, kAxis + 104, 66,
-             [&](float x, float y) {
-                 return std::max(EllipseDistance(x, y, kAxis, 64, 102, 78), y - 62);
-             },
-             [&](float x, float y) {
-                 float u = (x - kAxis) / 102;
-                 float shine = Clamp01(1 - std::hypot(x - (kAxis - 40), y - 30) / 26);
-                 return Mix(Scale(dome, CylinderLight(u)), Hex(0xff9a8a), shine * 0.7f);
-             });
-    c->Shape(kAxis - 108, 54, kAxis + 108, 70,
-             [&](float x, float y) { return BoxDistance(x, y, kAxis, 62, 104, 5, 2); }, iron);
+    c->Shape(
+        kAxis - 104, 0, kAxis + 104, 66,
+        [&](float x, float y) {
+            return std::max(EllipseDistance(x, y, kAxis, 64, 102, 78), y - 62);
+        },
+        [&](float x, float y) {
+            float u = (x - kAxis) / 102;
+            float shine = Clamp01(1 - std::hypot(x - (kAxis - 40), y - 30) / 26);
+            return Mix(Scale(dome, CylinderLight(u)), Hex(0xff9a8a), shine * 0.7f);
+        });
+    c->Shape(
+        kAxis - 108, 54, kAxis + 108, 70,
+        [&](float x, float y) { return BoxDistance(x, y, kAxis, 62, 104, 5, 2); }, iron);
 }
 
 void PaintGulls(Canvas* c) {
@@ -164,18 +170,19 @@ void PaintGulls(Canvas* c) {
     } gulls[] = {{96, 300, 46}, {168, 372, 34}, {70, 430, 28}, {590, 300, 36}};
     for (const Gull& g : gulls) {
         float h = g.span * 0.28f;
-        std::vector<Point> left = {{g.x - g.span, g.y - h}, {g.x - g.span * 0.45f, g.y - h * 1.3f},
-                                   {g.x, g.y}};
-        std::vector<Point> right = {{g.x, g.y}, {g.x + g.span * 0.45f, g.y - h * 1.3f},
-                                    {g.x + g.span, g.y - h}};
+        std::vector<Point> left = {
+            {g.x - g.span, g.y - h}, {g.x - g.span * 0.45f, g.y - h * 1.3f}, {g.x, g.y}};
+        std::vector<Point> right = {
+            {g.x, g.y}, {g.x + g.span * 0.45f, g.y - h * 1.3f}, {g.x + g.span, g.y - h}};
         for (const auto* wing : {&left, &right}) {
             for (int i = 0; i < 2; ++i) {
                 Point a = (*wing)[i], b = (*wing)[i + 1];
-                c->Shape(g.x - g.span - 6, g.y - 2 * h - 6, g.x + g.span + 6, g.y + 6,
-                         [&](float x, float y) {
-                             return SegmentDistance(x, y, a.x, a.y, b.x, b.y, 3.4f);
-                         },
-                         gull);
+                c->Shape(
+                    g.x - g.span - 6, g.y - 2 * h - 6, g.x + g.span + 6, g.y + 6,
+                    [&](float x, float y) {
+                        return SegmentDistance(x, y, a.x, a.y, b.x, b.y, 3.4f);
+                    },
+                    gull);
             }
         }
     }

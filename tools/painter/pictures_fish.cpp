@@ -71,24 +71,28 @@ float TailRays(float x, float y, float rootX, float rootY, int count) {
 }
 
 void PaintEye(Canvas* c, float cx, float cy, float radius, Color iris) {
-    c->Shape(cx - radius * 1.5f, cy - radius * 1.5f, cx + radius * 1.5f, cy + radius * 1.5f,
-             [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius * 1.25f); },
-             [&](float x, float y) {
-                 float d = std::hypot(x - cx, y - cy) / (radius * 1.25f);
-                 return Color{0.1f, 0.1f, 0.1f, 0.45f * Smooth(1.0f, 0.8f, d)};
-             });
-    c->Shape(cx - radius, cy - radius, cx + radius, cy + radius,
-             [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius); },
-             [&](float x, float y) {
-                 float d = std::hypot(x - cx, y - cy) / radius;
-                 return Scale(iris, 1.15f - 0.45f * d);
-             });
+    c->Shape(
+        cx - radius * 1.5f, cy - radius * 1.5f, cx + radius * 1.5f, cy + radius * 1.5f,
+        [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius * 1.25f); },
+        [&](float x, float y) {
+            float d = std::hypot(x - cx, y - cy) / (radius * 1.25f);
+            return Color{0.1f, 0.1f, 0.1f, 0.45f * Smooth(1.0f, 0.8f, d)};
+        });
+    c->Shape(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius); },
+        [&](float x, float y) {
+            float d = std::hypot(x - cx, y - cy) / radius;
+            return Scale(iris, 1.15f - 0.45f * d);
+        });
     float pupil = radius * 0.55f;
-    c->Shape(cx - pupil, cy - pupil, cx + pupil, cy + pupil,
-             [&](float x, float y) { return CircleDistance(x, y, cx, cy, pupil); }, Hex(0x050505));
+    c->Shape(
+        cx - pupil, cy - pupil, cx + pupil, cy + pupil,
+        [&](float x, float y) { return CircleDistance(x, y, cx, cy, pupil); }, Hex(0x050505));
     float hx = cx - pupil * 0.4f, hy = cy - pupil * 0.45f, hr = pupil * 0.28f;
-    c->Shape(hx - hr, hy - hr, hx + hr, hy + hr,
-             [&](float x, float y) { return CircleDistance(x, y, hx, hy, hr); }, Hex(0xffffff));
+    c->Shape(
+        hx - hr, hy - hr, hx + hr, hy + hr,
+        [&](float x, float y) { return CircleDistance(x, y, hx, hy, hr); }, Hex(0xffffff));
 }
 
 // The gill cover's rear edge: a soft dark arc.
@@ -96,21 +100,23 @@ void PaintGill(Canvas* c, const Outline& o, float s, float strength) {
     int w = c->width(), h = c->height();
     float cx = s * w - 0.25f * h, cy = 0.5f * h;
     float radius = 0.25f * h + 0.02f * w;
-    c->Shape(0, 0, w * (s + 0.06f), h,
-             [&](float x, float y) {
-                 float t = y / h;
-                 if (std::fabs(o.Across(x / w, t)) > 0.85f) return 1.0f;
-                 return std::fabs(std::hypot(x - cx, (y - cy) * 0.8f) - radius) - 2.5f;
-             },
-             Color{0.05f, 0.05f, 0.05f, strength});
+    c->Shape(
+        0, 0, w * (s + 0.06f), h,
+        [&](float x, float y) {
+            float t = y / h;
+            if (std::fabs(o.Across(x / w, t)) > 0.85f) return 1.0f;
+            return std::fabs(std::hypot(x - cx, (y - cy) * 0.8f) - radius) - 2.5f;
+        },
+        Color{0.05f, 0.05f, 0.05f, strength});
 }
 
 void PaintMouth(Canvas* c, float t) {
     int w = c->width(), h = c->height();
     float y = t * h;
-    c->Shape(0, y - 6, w * 0.05f, y + 6,
-             [&](float x, float py) { return SegmentDistance(x, py, 0, y, w * 0.04f, y - 2, 1.5f); },
-             Color{0.1f, 0.05f, 0.05f, 0.7f});
+    c->Shape(
+        0, y - 6, w * 0.05f, y + 6,
+        [&](float x, float py) { return SegmentDistance(x, py, 0, y, w * 0.04f, y - 2, 1.5f); },
+        Color{0.1f, 0.05f, 0.05f, 0.7f});
 }
 
 // How much of the pixel is body (1 inside the outline, 0 outside).
@@ -308,7 +314,8 @@ bool PaintClownfish(const std::string& path) {
     // and black-rimmed rounded fins.
     const int w = 1024, h = 662;
     Canvas c(w, h);
-    Color orange = Hex(0xf26b12), light = Hex(0xffa040), white = Hex(0xfbfbf6), black = Hex(0x101010);
+    Color orange = Hex(0xf26b12), light = Hex(0xffa040), white = Hex(0xfbfbf6),
+          black = Hex(0x101010);
     auto bands = [&](Color base, float s, float across) {
         float bow = 1 - across * across;
         const float centre[3] = {0.2f + 0.03f * bow, 0.48f - 0.04f * bow, 0.76f};
@@ -351,7 +358,8 @@ bool PaintBlueTang(const std::string& path) {
     // yellow tail with black rims.
     const int w = 1024, h = 530;
     Canvas c(w, h);
-    Color blue = Hex(0x1e4fd6), paleBlue = Hex(0x4f8cf0), black = Hex(0x0c0d18), yellow = Hex(0xffd21c);
+    Color blue = Hex(0x1e4fd6), paleBlue = Hex(0x4f8cf0), black = Hex(0x0c0d18),
+          yellow = Hex(0xffd21c);
     FishLook look;
     look.outline = {0.78f, 0.14f, 0.86f, 0.42f};
     look.fins = {{0.14f, 0.78f, 0.12f, true, 1.0f}, {0.36f, 0.78f, 0.12f, false, 1.0f}};
@@ -378,13 +386,14 @@ bool PaintBlueTang(const std::string& path) {
     look.scaleContrast = 0.3f;
     PaintFishLook(&c, look);
     // A yellow pectoral fin behind the gill.
-    c.Shape(0.16f * w, 0.45f * h, 0.34f * w, 0.72f * h,
-            [&](float x, float y) {
-                return EllipseDistance(x, y, 0.25f * w, 0.6f * h, 0.075f * w, 0.045f * h);
-            },
-            [&](float x, float y) {
-                return Scale(yellow, 0.88f + 0.15f * TailRays(x, y, 0.17f * w, 0.58f * h, 40));
-            });
+    c.Shape(
+        0.16f * w, 0.45f * h, 0.34f * w, 0.72f * h,
+        [&](float x, float y) {
+            return EllipseDistance(x, y, 0.25f * w, 0.6f * h, 0.075f * w, 0.045f * h);
+        },
+        [&](float x, float y) {
+            return Scale(yellow, 0.88f + 0.15f * TailRays(x, y, 0.17f * w, 0.58f * h, 40));
+        });
     PaintGill(&c, look.outline, 0.22f, 0.35f);
     PaintMouth(&c, 0.52f);
     PaintEye(&c, 0.1f * w, 0.42f * h, 0.05f * h + 6, Hex(0x1a1a1a));

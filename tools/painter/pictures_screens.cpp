@@ -12,11 +12,12 @@ namespace paint {
 namespace {
 
 void FillBox(Canvas* c, float x0, float y0, float x1, float y1, const Color& colour) {
-    c->Shape(x0 - 1, y0 - 1, x1 + 1, y1 + 1,
-             [&](float x, float y) {
-                 return BoxDistance(x, y, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2);
-             },
-             colour);
+    c->Shape(
+        x0 - 1, y0 - 1, x1 + 1, y1 + 1,
+        [&](float x, float y) {
+            return BoxDistance(x, y, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2);
+        },
+        colour);
 }
 
 void CentredText(Canvas* c, const std::string& text, float cx, float top, float size, float weight,
@@ -69,10 +70,11 @@ bool PaintTestCard(const std::string& path) {
         for (float my : {y0 + cell * 0.4f, y1 - cell * 0.4f}) {
             float dx = mx < cx ? 1.0f : -1.0f, dy = my < cy ? 1.0f : -1.0f;
             for (auto [ex, ey] : {std::pair{mx + dx * cell, my}, std::pair{mx, my + dy * cell}}) {
-                c.Shape(std::min(mx, ex) - 6, std::min(my, ey) - 6, std::max(mx, ex) + 6,
-                        std::max(my, ey) + 6,
-                        [&](float x, float y) { return SegmentDistance(x, y, mx, my, ex, ey, 3); },
-                        white);
+                c.Shape(
+                    std::min(mx, ex) - 6, std::min(my, ey) - 6, std::max(mx, ex) + 6,
+                    std::max(my, ey) + 6,
+                    [&](float x, float y) { return SegmentDistance(x, y, mx, my, ex, ey, 3); },
+                    white);
             }
         }
     }
@@ -80,8 +82,9 @@ bool PaintTestCard(const std::string& path) {
     // The big circle and what it holds.
     const float radius = frameH * 0.46f;
     auto inCircle = [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius); };
-    c.Shape(cx - radius - 8, cy - radius - 8, cx + radius + 8, cy + radius + 8,
-            [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius + 5); }, white);
+    c.Shape(
+        cx - radius - 8, cy - radius - 8, cx + radius + 8, cy + radius + 8,
+        [&](float x, float y) { return CircleDistance(x, y, cx, cy, radius + 5); }, white);
     c.Shape(cx - radius, cy - radius, cx + radius, cy + radius, inCircle, Hex(0x202020));
 
     // Colour bars across the upper part.
@@ -91,13 +94,14 @@ bool PaintTestCard(const std::string& path) {
     const float barLeft = cx - radius, barWidth = 2 * radius / 8;
     for (int i = 0; i < 8; ++i) {
         float left = barLeft + i * barWidth;
-        c.Shape(left, barTop, left + barWidth, barBottom,
-                [&](float x, float y) {
-                    return std::max(BoxDistance(x, y, left + barWidth / 2, (barTop + barBottom) / 2,
-                                                barWidth / 2, (barBottom - barTop) / 2),
-                                    inCircle(x, y));
-                },
-                Hex(bars[i]));
+        c.Shape(
+            left, barTop, left + barWidth, barBottom,
+            [&](float x, float y) {
+                return std::max(BoxDistance(x, y, left + barWidth / 2, (barTop + barBottom) / 2,
+                                            barWidth / 2, (barBottom - barTop) / 2),
+                                inCircle(x, y));
+            },
+            Hex(bars[i]));
     }
     // Top cap of the circle: the station's name on black.
     CentredText(&c, "INTERLUDE", cx, cy - radius * 0.885f, radius * 0.09f, radius * 0.022f, white);
@@ -106,49 +110,54 @@ bool PaintTestCard(const std::string& path) {
     for (int i = 0; i < 6; ++i) {
         float left = cx - radius + i * 2 * radius / 6;
         float level = i / 5.0f;
-        c.Shape(left, stepTop, left + 2 * radius / 6, stepBottom,
-                [&](float x, float y) {
-                    return std::max(BoxDistance(x, y, left + radius / 6, (stepTop + stepBottom) / 2,
-                                                radius / 6, (stepBottom - stepTop) / 2),
-                                    inCircle(x, y));
-                },
-                Color{level, level, level, 1});
+        c.Shape(
+            left, stepTop, left + 2 * radius / 6, stepBottom,
+            [&](float x, float y) {
+                return std::max(BoxDistance(x, y, left + radius / 6, (stepTop + stepBottom) / 2,
+                                            radius / 6, (stepBottom - stepTop) / 2),
+                                inCircle(x, y));
+            },
+            Color{level, level, level, 1});
     }
     // Fine gratings under the steps: resolution check, coarse to fine.
     const float gratingTop = cy + radius * 0.56f, gratingBottom = cy + radius * 0.8f;
     for (int i = 0; i < 4; ++i) {
         float left = cx - radius * 0.6f + i * radius * 0.3f;
         float period = 12.0f - 3 * i;
-        c.Shape(left, gratingTop, left + radius * 0.3f, gratingBottom,
-                [&](float x, float y) {
-                    return std::max(BoxDistance(x, y, left + radius * 0.15f,
-                                                (gratingTop + gratingBottom) / 2, radius * 0.15f,
-                                                (gratingBottom - gratingTop) / 2),
-                                    inCircle(x, y));
-                },
-                [&](float x, float) {
-                    float v = 0.5f + 0.5f * std::cos(2 * kPi * (x - left) / period);
-                    return Color{v, v, v, 1};
-                });
+        c.Shape(
+            left, gratingTop, left + radius * 0.3f, gratingBottom,
+            [&](float x, float y) {
+                return std::max(
+                    BoxDistance(x, y, left + radius * 0.15f, (gratingTop + gratingBottom) / 2,
+                                radius * 0.15f, (gratingBottom - gratingTop) / 2),
+                    inCircle(x, y));
+            },
+            [&](float x, float) {
+                float v = 0.5f + 0.5f * std::cos(2 * kPi * (x - left) / period);
+                return Color{v, v, v, 1};
+            });
     }
     // Centre cross and ring.
-    c.Shape(cx - radius * 0.2f - 8, cy - radius * 0.2f - 8, cx + radius * 0.2f + 8,
-            cy + radius * 0.2f + 8,
-            [&](float x, float y) {
-                return std::fabs(CircleDistance(x, y, cx, cy, radius * 0.12f)) - 2;
-            },
-            white);
-    c.Shape(cx - radius, cy - 6, cx + radius, cy + 6,
-            [&](float x, float y) {
-                return std::max(SegmentDistance(x, y, cx - radius, cy, cx + radius, cy, 2),
-                                inCircle(x, y));
-            },
-            white);
-    c.Shape(cx - 6, cy - radius * 0.2f, cx + 6, cy + radius * 0.2f,
-            [&](float x, float y) {
-                return SegmentDistance(x, y, cx, cy - radius * 0.2f, cx, cy + radius * 0.2f, 2);
-            },
-            white);
+    c.Shape(
+        cx - radius * 0.2f - 8, cy - radius * 0.2f - 8, cx + radius * 0.2f + 8,
+        cy + radius * 0.2f + 8,
+        [&](float x, float y) {
+            return std::fabs(CircleDistance(x, y, cx, cy, radius * 0.12f)) - 2;
+        },
+        white);
+    c.Shape(
+        cx - radius, cy - 6, cx + radius, cy + 6,
+        [&](float x, float y) {
+            return std::max(SegmentDistance(x, y, cx - radius, cy, cx + radius, cy, 2),
+                            inCircle(x, y));
+        },
+        white);
+    c.Shape(
+        cx - 6, cy - radius * 0.2f, cx + 6, cy + radius * 0.2f,
+        [&](float x, float y) {
+            return SegmentDistance(x, y, cx, cy - radius * 0.2f, cx, cy + radius * 0.2f, 2);
+        },
+        white);
     // The shape check: "16:9" at the bottom.
     CentredText(&c, "16:9", cx, cy + radius * 0.83f, radius * 0.1f, radius * 0.022f, white);
     return c.SavePng(path, false);
@@ -162,54 +171,69 @@ bool PaintOverlayMark(const std::string& path) {
     Canvas c(size, size);
     const float cx = size / 2.0f, cy = size / 2.0f, r = size * 0.39f;
     Color navy = Hex(0x14284f), ring = Hex(0xf5c431), white = Hex(0xfafafa), sea = Hex(0x1f77b8);
-    c.Shape(0, 0, size, size, [&](float x, float y) { return CircleDistance(x, y, cx, cy, r); },
-            ring);
-    c.Shape(0, 0, size, size,
-            [&](float x, float y) { return CircleDistance(x, y, cx, cy, r * 0.9f); }, navy);
-    c.Shape(0, 0, size, size,
-            [&](float x, float y) { return CircleDistance(x, y, cx, cy, r * 0.8f); },
-            [&](float, float y) {
-                return Mix(Hex(0x3aa6dc), sea, Clamp01((y - (cy - r)) / (2 * r)));
-            });
+    c.Shape(
+        0, 0, size, size, [&](float x, float y) { return CircleDistance(x, y, cx, cy, r); }, ring);
+    c.Shape(
+        0, 0, size, size, [&](float x, float y) { return CircleDistance(x, y, cx, cy, r * 0.9f); },
+        navy);
+    c.Shape(
+        0, 0, size, size, [&](float x, float y) { return CircleDistance(x, y, cx, cy, r * 0.8f); },
+        [&](float, float y) { return Mix(Hex(0x3aa6dc), sea, Clamp01((y - (cy - r)) / (2 * r))); });
     // Waves across the lower half of the disc.
-    c.Shape(0, cy, size, size,
-            [&](float x, float y) {
-                float wave = cy + r * 0.28f + 14 * std::sin((x - cx) / 28.0f);
-                return std::max(wave - y, CircleDistance(x, y, cx, cy, r * 0.8f));
-            },
-            [&](float, float y) { return Mix(Hex(0x17548a), Hex(0x0d2f57), Clamp01((y - cy) / r)); });
+    c.Shape(
+        0, cy, size, size,
+        [&](float x, float y) {
+            float wave = cy + r * 0.28f + 14 * std::sin((x - cx) / 28.0f);
+            return std::max(wave - y, CircleDistance(x, y, cx, cy, r * 0.8f));
+        },
+        [&](float, float y) { return Mix(Hex(0x17548a), Hex(0x0d2f57), Clamp01((y - cy) / r)); });
     // A fish swimming left above the waves.
     float fx = cx + r * 0.05f, fy = cy - r * 0.12f;
-    c.Shape(fx - r * 0.6f, fy - r * 0.4f, fx + r * 0.6f, fy + r * 0.4f,
-            [&](float x, float y) {
-                float body = EllipseDistance(x, y, fx - r * 0.08f, fy, r * 0.36f, r * 0.2f);
-                float tail = PolygonDistance(x, y, {{fx + r * 0.2f, fy}, {fx + r * 0.52f, fy - r * 0.22f},
-                                                    {fx + r * 0.46f, fy}, {fx + r * 0.52f, fy + r * 0.22f}});
-                return std::min(body, tail);
-            },
-            [&](float, float y) { return Mix(Hex(0xffb02e), Hex(0xff6a13), Clamp01((y - fy) / (r * 0.2f) * 0.5f + 0.5f)); });
-    c.Shape(fx - r * 0.4f, fy - r * 0.1f, fx - r * 0.2f, fy + r * 0.05f,
-            [&](float x, float y) { return CircleDistance(x, y, fx - r * 0.3f, fy - r * 0.04f, r * 0.04f); },
-            navy);
+    c.Shape(
+        fx - r * 0.6f, fy - r * 0.4f, fx + r * 0.6f, fy + r * 0.4f,
+        [&](float x, float y) {
+            float body = EllipseDistance(x, y, fx - r * 0.08f, fy, r * 0.36f, r * 0.2f);
+            float tail = PolygonDistance(x, y,
+                                         {{fx + r * 0.2f, fy},
+                                          {fx + r * 0.52f, fy - r * 0.22f},
+                                          {fx + r * 0.46f, fy},
+                                          {fx + r * 0.52f, fy + r * 0.22f}});
+            return std::min(body, tail);
+        },
+        [&](float, float y) {
+            return Mix(Hex(0xffb02e), Hex(0xff6a13), Clamp01((y - fy) / (r * 0.2f) * 0.5f + 0.5f));
+        });
+    c.Shape(
+        fx - r * 0.4f, fy - r * 0.1f, fx - r * 0.2f, fy + r * 0.05f,
+        [&](float x, float y) {
+            return CircleDistance(x, y, fx - r * 0.3f, fy - r * 0.04f, r * 0.04f);
+        },
+        navy);
     // Banner across the middle with the name.
     float bannerTop = cy + r * 0.1f, bannerBottom = cy + r * 0.42f;
-    std::vector<Point> banner = {{cx - r * 1.05f, bannerTop},    {cx + r * 1.05f, bannerTop},
+    std::vector<Point> banner = {{cx - r * 1.05f, bannerTop},
+                                 {cx + r * 1.05f, bannerTop},
                                  {cx + r * 0.95f, (bannerTop + bannerBottom) / 2},
-                                 {cx + r * 1.05f, bannerBottom}, {cx - r * 1.05f, bannerBottom},
+                                 {cx + r * 1.05f, bannerBottom},
+                                 {cx - r * 1.05f, bannerBottom},
                                  {cx - r * 0.95f, (bannerTop + bannerBottom) / 2}};
-    c.Shape(0, bannerTop - 10, size, bannerBottom + 10,
-            [&](float x, float y) { return PolygonDistance(x, y, banner) - 6; }, navy);
-    c.Shape(0, bannerTop - 10, size, bannerBottom + 10,
-            [&](float x, float y) { return PolygonDistance(x, y, banner); }, ring);
+    c.Shape(
+        0, bannerTop - 10, size, bannerBottom + 10,
+        [&](float x, float y) { return PolygonDistance(x, y, banner) - 6; }, navy);
+    c.Shape(
+        0, bannerTop - 10, size, bannerBottom + 10,
+        [&](float x, float y) { return PolygonDistance(x, y, banner); }, ring);
     float textSize = (bannerBottom - bannerTop) * 0.62f;
     CentredText(&c, "INTERLUDE", cx, (bannerTop + bannerBottom) / 2 - textSize / 2 - 4, textSize,
                 textSize * 0.2f, navy);
     // Three bubbles rising from the fish.
     for (int i = 0; i < 3; ++i) {
-        float bx = fx - r * 0.5f - i * r * 0.04f, by = fy - r * 0.25f - i * r * 0.17f, br = r * (0.035f + 0.015f * i);
-        c.Shape(bx - br - 4, by - br - 4, bx + br + 4, by + br + 4,
-                [&](float x, float y) { return std::fabs(CircleDistance(x, y, bx, by, br)) - 2.5f; },
-                white);
+        float bx = fx - r * 0.5f - i * r * 0.04f, by = fy - r * 0.25f - i * r * 0.17f,
+              br = r * (0.035f + 0.015f * i);
+        c.Shape(
+            bx - br - 4, by - br - 4, bx + br + 4, by + br + 4,
+            [&](float x, float y) { return std::fabs(CircleDistance(x, y, bx, by, br)) - 2.5f; },
+            white);
     }
     return c.SavePng(path, true);
 }
@@ -223,29 +247,35 @@ bool PaintLogo(const std::string& path) {
     const float middle = size * 0.525f;  // centre of the rows on screen
     Color fill = Hex(0xfff4d6), outline = Hex(0x241046), shadow = Hex(0xff8a1e, 0.9f);
     float letter = size * 0.19f;
-    BoldText(&c, "INTER", cx, middle - letter * 1.18f, letter, letter * 0.17f, fill, outline, shadow);
-    BoldText(&c, "LUDE", cx, middle + letter * 0.12f, letter, letter * 0.17f, fill, outline, shadow);
+    BoldText(&c, "INTER", cx, middle - letter * 1.18f, letter, letter * 0.17f, fill, outline,
+             shadow);
+    BoldText(&c, "LUDE", cx, middle + letter * 0.12f, letter, letter * 0.17f, fill, outline,
+             shadow);
     // A wave line under the word and a fish leaping over it.
     float waveY = middle + letter * 1.55f;
     for (auto [thick, colour] : {std::pair{11.0f, outline}, std::pair{6.0f, Hex(0x5fd3ff)}}) {
-        c.Shape(size * 0.12f, waveY - 40, size * 0.88f, waveY + 40,
-                [&](float x, float y) {
-                    return std::fabs(y - waveY - 16 * std::sin((x - cx) / 34.0f)) - thick;
-                },
-                colour);
+        c.Shape(
+            size * 0.12f, waveY - 40, size * 0.88f, waveY + 40,
+            [&](float x, float y) {
+                return std::fabs(y - waveY - 16 * std::sin((x - cx) / 34.0f)) - thick;
+            },
+            colour);
     }
     float fx = cx + size * 0.27f, fy = middle - letter * 1.55f;
     for (auto [grow, colour] : {std::pair{7.0f, outline}, std::pair{0.0f, Hex(0xffb02e)}}) {
-        c.Shape(fx - 120, fy - 60, fx + 120, fy + 60,
-                [&](float x, float y) {
-                    float body = EllipseDistance(x, y, fx - 15, fy, 62, 32);
-                    float tail = PolygonDistance(x, y, {{fx + 30, fy}, {fx + 90, fy - 38}, {fx + 78, fy}, {fx + 90, fy + 38}});
-                    return std::min(body, tail) - grow;
-                },
-                colour);
+        c.Shape(
+            fx - 120, fy - 60, fx + 120, fy + 60,
+            [&](float x, float y) {
+                float body = EllipseDistance(x, y, fx - 15, fy, 62, 32);
+                float tail = PolygonDistance(
+                    x, y, {{fx + 30, fy}, {fx + 90, fy - 38}, {fx + 78, fy}, {fx + 90, fy + 38}});
+                return std::min(body, tail) - grow;
+            },
+            colour);
     }
-    c.Shape(fx - 70, fy - 20, fx - 40, fy + 10,
-            [&](float x, float y) { return CircleDistance(x, y, fx - 55, fy - 6, 7); }, outline);
+    c.Shape(
+        fx - 70, fy - 20, fx - 40, fy + 10,
+        [&](float x, float y) { return CircleDistance(x, y, fx - 55, fy - 6, 7); }, outline);
     return c.SavePng(path, true);
 }
 
@@ -275,7 +305,8 @@ bool PaintAquariumBackdrop(const std::string& path) {
         water = Mix(water, Hex(0xbff0ff), 0.35f * shafts);
         // Ripples of light just under the surface.
         Cells caustic = Cellular(u * 22, v * 40, 22, 40, 1201);
-        float ripple = Smooth(0.12f, 0.0f, caustic.second - caustic.nearest) * Smooth(0.22f, 0.0f, v);
+        float ripple =
+            Smooth(0.12f, 0.0f, caustic.second - caustic.nearest) * Smooth(0.22f, 0.0f, v);
         return Mix(water, Hex(0xe8fbff), 0.28f * ripple);
     });
     // Far seabed in three hazy layers, nearer ones darker and higher in detail.
@@ -283,17 +314,19 @@ bool PaintAquariumBackdrop(const std::string& path) {
         float base = h * (0.74f + 0.07f * layer);
         float haze = 0.7f - 0.25f * layer;
         Color ground = Mix(Hex(0x0b2438), Mix(deep, surface, 0.25f), haze);
-        c.Shape(0, base - h * 0.25f, w, h,
-                [&](float x, float y) {
-                    float u = x / float(w);
-                    float ridge = base - h * (0.08f + 0.04f * layer) *
-                                             (0.5f + 0.5f * Fbm(u * (3 + layer * 2), layer * 1.7f, 64, 64, 4, 1210 + layer));
-                    return ridge - y;
-                },
-                [&](float x, float y) {
-                    float n = Fbm(x / 90.0f, y / 90.0f, 64, 64, 3, 1220 + layer);
-                    return Scale(ground, 0.9f + 0.2f * n);
-                });
+        c.Shape(
+            0, base - h * 0.25f, w, h,
+            [&](float x, float y) {
+                float u = x / float(w);
+                float ridge = base - h * (0.08f + 0.04f * layer) *
+                                         (0.5f + 0.5f * Fbm(u * (3 + layer * 2), layer * 1.7f, 64,
+                                                            64, 4, 1210 + layer));
+                return ridge - y;
+            },
+            [&](float x, float y) {
+                float n = Fbm(x / 90.0f, y / 90.0f, 64, 64, 3, 1220 + layer);
+                return Scale(ground, 0.9f + 0.2f * n);
+            });
         // Weed rising from the layer.
         Random random(1230 + layer);
         for (int i = 0; i < 26; ++i) {
@@ -306,10 +339,11 @@ bool PaintAquariumBackdrop(const std::string& path) {
                 float ax = bx + sway * 30 * std::sin(t0 * 3), ay = base + 10 - height * t0;
                 float ex = bx + sway * 30 * std::sin(t1 * 3), ey = base + 10 - height * t1;
                 float radius = thick * (1 - t0 * 0.7f);
-                c.Shape(std::min(ax, ex) - radius - 2, ey - radius - 2, std::max(ax, ex) + radius + 2,
-                        ay + radius + 2,
-                        [&](float x, float y) { return SegmentDistance(x, y, ax, ay, ex, ey, radius); },
-                        weed);
+                c.Shape(
+                    std::min(ax, ex) - radius - 2, ey - radius - 2, std::max(ax, ex) + radius + 2,
+                    ay + radius + 2,
+                    [&](float x, float y) { return SegmentDistance(x, y, ax, ay, ex, ey, radius); },
+                    weed);
             }
         }
     }
@@ -318,9 +352,10 @@ bool PaintAquariumBackdrop(const std::string& path) {
     for (int i = 0; i < 420; ++i) {
         float px = random.Uniform(0, w), py = random.Uniform(0, h), pr = random.Uniform(0.8f, 2.6f);
         float bright = random.Uniform(0.15f, 0.5f);
-        c.Shape(px - pr - 2, py - pr - 2, px + pr + 2, py + pr + 2,
-                [&](float x, float y) { return CircleDistance(x, y, px, py, pr); },
-                Color{0.85f, 0.95f, 1.0f, bright});
+        c.Shape(
+            px - pr - 2, py - pr - 2, px + pr + 2, py + pr + 2,
+            [&](float x, float y) { return CircleDistance(x, y, px, py, pr); },
+            Color{0.85f, 0.95f, 1.0f, bright});
     }
     return c.SaveJpeg(path, 88);
 }
@@ -355,31 +390,35 @@ bool PaintTowersPanel(const std::string& path) {
                 float wobble = 0.25f * Noise(y / 60.0f, i * 3.1f, 64, 64, seed);
                 return halfWidth * (0.55f + 0.6f * k + wobble);
             };
-            c.Shape(tx - halfWidth * 2.5f, towerTop - halfWidth, tx + halfWidth * 2.5f, h,
-                    [&](float x, float y) {
-                        float capped = std::max(towerTop - y, std::fabs(x - tx) - widthAt(y));
-                        float cap = EllipseDistance(x, y, tx, towerTop, widthAt(towerTop), halfWidth * 0.4f);
-                        return std::min(capped, cap);
-                    },
-                    [&](float x, float y) {
-                        float across = (x - tx) / widthAt(y);
-                        float light = Clamp01(0.5f - 0.6f * across);
-                        float strata = 0.5f + 0.5f * Noise(x / 25.0f, y / 9.0f, 64, 256, seed + 7);
-                        Color colour = Mix(rock, lit, light * (0.7f + 0.3f * strata));
-                        // Growth on the towers: spots of coral colour, fading with distance.
-                        float coral = Smooth(0.55f, 0.75f, Noise(x / 20.0f, y / 20.0f, 80, 256, seed + 9));
-                        return Mix(colour, Mix(Hex(0xd0605a), colour, haze), coral * 0.5f);
-                    });
+            c.Shape(
+                tx - halfWidth * 2.5f, towerTop - halfWidth, tx + halfWidth * 2.5f, h,
+                [&](float x, float y) {
+                    float capped = std::max(towerTop - y, std::fabs(x - tx) - widthAt(y));
+                    float cap =
+                        EllipseDistance(x, y, tx, towerTop, widthAt(towerTop), halfWidth * 0.4f);
+                    return std::min(capped, cap);
+                },
+                [&](float x, float y) {
+                    float across = (x - tx) / widthAt(y);
+                    float light = Clamp01(0.5f - 0.6f * across);
+                    float strata = 0.5f + 0.5f * Noise(x / 25.0f, y / 9.0f, 64, 256, seed + 7);
+                    Color colour = Mix(rock, lit, light * (0.7f + 0.3f * strata));
+                    // Growth on the towers: spots of coral colour, fading with distance.
+                    float coral =
+                        Smooth(0.55f, 0.75f, Noise(x / 20.0f, y / 20.0f, 80, 256, seed + 9));
+                    return Mix(colour, Mix(Hex(0xd0605a), colour, haze), coral * 0.5f);
+                });
         }
     }
     // The seabed in front.
-    c.Shape(0, h * 0.8f, w, h,
-            [&](float x, float y) {
-                return h * (0.9f + 0.04f * Fbm(x / float(w) * 6, 0.5f, 6, 6, 4, 1350)) - y;
-            },
-            [&](float x, float y) {
-                return Scale(Hex(0x1f3a40), 0.85f + 0.3f * Fbm(x / 40.0f, y / 40.0f, 40, 40, 3, 1351));
-            });
+    c.Shape(
+        0, h * 0.8f, w, h,
+        [&](float x, float y) {
+            return h * (0.9f + 0.04f * Fbm(x / float(w) * 6, 0.5f, 6, 6, 4, 1350)) - y;
+        },
+        [&](float x, float y) {
+            return Scale(Hex(0x1f3a40), 0.85f + 0.3f * Fbm(x / 40.0f, y / 40.0f, 40, 40, 3, 1351));
+        });
     return c.SaveJpeg(path, 88);
 }
 

@@ -59,8 +59,8 @@ Stone StoneAt(float u, float v, int period, uint32_t seed) {
     float crack = open * Smooth(0.07f, 0.0f, edge);
     float rounded = Smooth(0.0f, 0.25f, edge);  // block edges wear round
     Stone stone;
-    stone.height = 0.35f * facet + 0.35f * ridges * ridges + 0.3f * rounded + 0.03f * grain -
-                   0.5f * crack;
+    stone.height =
+        0.35f * facet + 0.35f * ridges * ridges + 0.3f * rounded + 0.03f * grain - 0.5f * crack;
     stone.crack = crack;
     stone.block = block.id;
     return stone;
@@ -83,9 +83,10 @@ bool PaintStone(const std::string& path, int size, int period, uint32_t seed,
         [&](int x, int y, float height, float light) {
             const Stone& stone = stones[static_cast<size_t>(y) * size + x];
             float u = x * period / float(size), v = y * period / float(size);
-            float tone = 0.5f + 0.8f * Fbm(u * 1.3f, v * 1.3f, period * 13 / 10,
-                                           period * 13 / 10, 4, seed + 20) +
-                         0.25f * (HashUnit(static_cast<int32_t>(stone.block), 4, seed) - 0.5f);
+            float tone =
+                0.5f +
+                0.8f * Fbm(u * 1.3f, v * 1.3f, period * 13 / 10, period * 13 / 10, 4, seed + 20) +
+                0.25f * (HashUnit(static_cast<int32_t>(stone.block), 4, seed) - 0.5f);
             Color colour = Ramp(palette, tone);
             float speck = HashUnit(x, y, seed + 30);
             if (speck > 0.99f) colour = Mix(colour, Hex(0xe8e2d6), 0.5f);
@@ -147,14 +148,15 @@ bool PaintGrass(const std::string& path) {
             float radius = width * 0.5f * (1 - t0 * 0.9f);
             Color shade = Mix(Scale(base, 0.7f), tip, t1);
             float ax = px, ay = py;
-            c.Shape(std::min(ax, nx) - radius - 1, std::min(ay, ny) - radius - 1,
-                    std::max(ax, nx) + radius + 1, std::max(ay, ny) + radius + 1,
-                    [&](float x, float y) { return SegmentDistance(x, y, ax, ay, nx, ny, radius); },
-                    [&](float x, float) {
-                        // A light rib down one side of the blade.
-                        float side = Clamp01((x - ax) / (radius + 0.01f) * 0.5f + 0.5f);
-                        return Scale(shade, 0.85f + 0.3f * side);
-                    });
+            c.Shape(
+                std::min(ax, nx) - radius - 1, std::min(ay, ny) - radius - 1,
+                std::max(ax, nx) + radius + 1, std::max(ay, ny) + radius + 1,
+                [&](float x, float y) { return SegmentDistance(x, y, ax, ay, nx, ny, radius); },
+                [&](float x, float) {
+                    // A light rib down one side of the blade.
+                    float side = Clamp01((x - ax) / (radius + 0.01f) * 0.5f + 0.5f);
+                    return Scale(shade, 0.85f + 0.3f * side);
+                });
             px = nx;
             py = ny;
         }
@@ -196,14 +198,16 @@ bool PaintBetelLeaf(const std::string& path) {
         float phase = v * 5 + 1.1f * std::pow(fromRib, 0.7f) + warp * 3;
         float across = std::fabs(Fract(phase) - 0.5f);
         float sideWidth = 0.045f * (1 - 0.7f * fromRib);
-        float side = Smooth(sideWidth, sideWidth * 0.3f, 0.5f - across) * Smooth(1.0f, 0.75f, fromRib);
+        float side =
+            Smooth(sideWidth, sideWidth * 0.3f, 0.5f - across) * Smooth(1.0f, 0.75f, fromRib);
         // The fine net between them.
         Cells net = Cellular(u * 22, v * 22, 22, 22, 1041);
         float fine = Smooth(0.06f, 0.0f, net.second - net.nearest);
         // Each panel between two side veins bulges: lighter in its middle.
         float bulge = 1 - 2 * (0.5f - across);
         float tone = 0.5f + 0.5f * Fbm(u * 5, v * 5, 5, 5, 5, 1042);
-        Color leaf = Mix(dark, mid, Clamp01(0.2f + 0.5f * tone + 0.35f * bulge * (1 - fromRib * 0.5f)));
+        Color leaf =
+            Mix(dark, mid, Clamp01(0.2f + 0.5f * tone + 0.35f * bulge * (1 - fromRib * 0.5f)));
         float sheen = Smooth(0.35f, 0.8f, Fbm(u * 2, v * 3, 2, 3, 3, 1043));
         leaf = Mix(leaf, Hex(0xa4d89c), 0.2f * sheen);
         leaf = Mix(leaf, vein, 0.3f * fine);
@@ -248,7 +252,8 @@ bool PaintLeaf(const std::string& path) {
     c.Each([&](int x, int y, const Color&) {
         float u = x / float(size), v = y / float(size);
         float tone = 0.5f + 0.5f * Fbm(u * 6, v * 6, 6, 6, 5, 1070);
-        float veins = std::fabs(std::sin(2 * kPi * (u * 16 + 0.15f * Fbm(u * 2, v * 2, 2, 2, 2, 1071))));
+        float veins =
+            std::fabs(std::sin(2 * kPi * (u * 16 + 0.15f * Fbm(u * 2, v * 2, 2, 2, 2, 1071))));
         float vein = Smooth(0.16f, 0.0f, veins);
         Cells cells = Cellular(u * 48, v * 48, 48, 48, 1072);
         float cell = Smooth(0.0f, 0.2f, cells.second - cells.nearest);
@@ -293,32 +298,35 @@ bool PaintPebbles(const std::string& path) {
         auto shadowDistance = [&](float x, float y) {
             return EllipseDistance(x, y, cx + 3, cy + 4, rx, ry);
         };
-        c.Shape(cx - reach, cy - reach, cx + reach + 6, cy + reach + 6,
-                [&](float x, float y) { return shadowDistance(x, y) - 7; },
-                [&](float x, float y) {
-                    float fade = Smooth(7.0f, 0.0f, shadowDistance(x, y));
-                    return Color{0.08f, 0.06f, 0.04f, 0.5f * fade};
-                });
-        c.Shape(cx - reach, cy - reach, cx + reach, cy + reach,
-                [&](float x, float y) {
-                    float u, v;
-                    local(x, y, &u, &v);
-                    return (std::hypot(u, v) - 1) * std::min(rx, ry);
-                },
-                [&](float x, float y) {
-                    float u, v;
-                    local(x, y, &u, &v);
-                    // A low dome lit from the upper left.
-                    float r2 = std::min(1.0f, u * u + v * v);
-                    float nz = std::sqrt(1 - r2) * 1.6f;
-                    float nx = (u * ca - v * sa), ny = (u * sa + v * ca);
-                    float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-                    float light = (-0.5f * nx - 0.6f * ny + 0.62f * nz) / len;
-                    float mottle = Noise(x / 7, y / 7, 1024, 1024, speckleSeed % 997);
-                    float shine = std::pow(Clamp01(light), 12.0f) * 0.3f;
-                    Color lit = Scale(stone, (0.3f + 0.85f * Clamp01(light)) * (0.92f + 0.12f * mottle));
-                    return Mix(lit, Hex(0xffffff), shine);
-                });
+        c.Shape(
+            cx - reach, cy - reach, cx + reach + 6, cy + reach + 6,
+            [&](float x, float y) { return shadowDistance(x, y) - 7; },
+            [&](float x, float y) {
+                float fade = Smooth(7.0f, 0.0f, shadowDistance(x, y));
+                return Color{0.08f, 0.06f, 0.04f, 0.5f * fade};
+            });
+        c.Shape(
+            cx - reach, cy - reach, cx + reach, cy + reach,
+            [&](float x, float y) {
+                float u, v;
+                local(x, y, &u, &v);
+                return (std::hypot(u, v) - 1) * std::min(rx, ry);
+            },
+            [&](float x, float y) {
+                float u, v;
+                local(x, y, &u, &v);
+                // A low dome lit from the upper left.
+                float r2 = std::min(1.0f, u * u + v * v);
+                float nz = std::sqrt(1 - r2) * 1.6f;
+                float nx = (u * ca - v * sa), ny = (u * sa + v * ca);
+                float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+                float light = (-0.5f * nx - 0.6f * ny + 0.62f * nz) / len;
+                float mottle = Noise(x / 7, y / 7, 1024, 1024, speckleSeed % 997);
+                float shine = std::pow(Clamp01(light), 12.0f) * 0.3f;
+                Color lit =
+                    Scale(stone, (0.3f + 0.85f * Clamp01(light)) * (0.92f + 0.12f * mottle));
+                return Mix(lit, Hex(0xffffff), shine);
+            });
     }
     return c.SaveJpeg(path, 86);
 }
@@ -358,7 +366,8 @@ bool PaintStrapLeaf(const std::string& path, uint32_t seed, Color base, Color st
         leaf = Mix(leaf, margin, Smooth(0.03f, 0.008f, edge));
         // Small hooked spines along the margins, every few centimetres.
         float spine = Fract(v * 40);
-        float spineShape = Smooth(0.012f, 0.0f, edge - 0.01f * (1 - spine)) * Smooth(0.0f, 0.2f, spine);
+        float spineShape =
+            Smooth(0.012f, 0.0f, edge - 0.01f * (1 - spine)) * Smooth(0.0f, 0.2f, spine);
         return Mix(leaf, Hex(0x5a3a22), 0.8f * spineShape);
     });
     return c.SaveJpeg(path, 88);
@@ -386,7 +395,8 @@ bool PaintStarfish(const std::string& path) {
             float knob = Clamp01(1 - bump.nearest / 0.5f);
             Cells small = Cellular(u * 3, v * 3, period * 3, period * 3, 1124, 0.9f);
             float bead = Clamp01(1 - small.nearest / 0.3f);
-            return knob * knob * 0.14f + bead * bead * 0.03f + 0.02f * Fbm(u, v, period, period, 3, 1121);
+            return knob * knob * 0.14f + bead * bead * 0.03f +
+                   0.02f * Fbm(u, v, period, period, 3, 1121);
         },
         [&](int x, int y, float height, float light) {
             float u = x / float(size), v = y / float(size);
@@ -419,38 +429,51 @@ bool PaintTreasureChest(const std::string& path) {
     });
     // Brass bands with rivets, and the lock plate.
     Color brass = Hex(0xc9a03a), brassDark = Hex(0x7a5a1a), brassLight = Hex(0xffe48a);
-    auto metal = [&](float shine) { return Mix(Mix(brassDark, brass, Clamp01(shine * 2)), brassLight, Clamp01(shine * 2 - 1)); };
+    auto metal = [&](float shine) {
+        return Mix(Mix(brassDark, brass, Clamp01(shine * 2)), brassLight, Clamp01(shine * 2 - 1));
+    };
     for (float bx : {190.0f, 834.0f}) {
-        c.Shape(bx - 40, 0, bx + 40, size,
-                [&](float x, float) { return std::fabs(x - bx) - 34; },
-                [&](float x, float y) {
-                    float across = (x - bx) / 34;
-                    return metal(0.75f - 0.35f * across * across + 0.08f * Noise(x / 9, y / 9, 512, 512, 1133));
-                });
+        c.Shape(
+            bx - 40, 0, bx + 40, size, [&](float x, float) { return std::fabs(x - bx) - 34; },
+            [&](float x, float y) {
+                float across = (x - bx) / 34;
+                return metal(0.75f - 0.35f * across * across +
+                             0.08f * Noise(x / 9, y / 9, 512, 512, 1133));
+            });
         for (float ry = 52; ry < size; ry += 102) {
-            c.Shape(bx - 14, ry - 14, bx + 14, ry + 14,
-                    [&](float x, float y) { return CircleDistance(x, y, bx, ry, 10); },
-                    [&](float x, float y) { return metal(Clamp01(1.1f - std::hypot(x - bx + 4, y - ry + 4) / 12)); });
+            c.Shape(
+                bx - 14, ry - 14, bx + 14, ry + 14,
+                [&](float x, float y) { return CircleDistance(x, y, bx, ry, 10); },
+                [&](float x, float y) {
+                    return metal(Clamp01(1.1f - std::hypot(x - bx + 4, y - ry + 4) / 12));
+                });
         }
     }
     for (float by : {34.0f, 990.0f}) {
-        c.Shape(0, by - 36, size, by + 36, [&](float, float y) { return std::fabs(y - by) - 30; },
-                [&](float, float y) {
-                    float across = (y - by) / 30;
-                    return metal(0.75f - 0.35f * across * across);
-                });
+        c.Shape(
+            0, by - 36, size, by + 36, [&](float, float y) { return std::fabs(y - by) - 30; },
+            [&](float, float y) {
+                float across = (y - by) / 30;
+                return metal(0.75f - 0.35f * across * across);
+            });
     }
     std::vector<Point> plate = {{432, 330}, {592, 330}, {600, 520}, {512, 610}, {424, 520}};
-    c.Shape(410, 310, 620, 630, [&](float x, float y) { return PolygonDistance(x, y, plate) - 4; },
-            brassDark);
-    c.Shape(410, 310, 620, 630, [&](float x, float y) { return PolygonDistance(x, y, plate) + 4; },
-            [&](float x, float y) { return metal(Clamp01(1.0f - std::hypot(x - 480, y - 380) / 260)); });
-    c.Shape(490, 400, 534, 520,
-            [&](float x, float y) {
-                return std::min(CircleDistance(x, y, 512, 430, 16),
-                                PolygonDistance(x, y, {{505, 435}, {519, 435}, {528, 505}, {496, 505}}));
-            },
-            Hex(0x120a04));
+    c.Shape(
+        410, 310, 620, 630, [&](float x, float y) { return PolygonDistance(x, y, plate) - 4; },
+        brassDark);
+    c.Shape(
+        410, 310, 620, 630, [&](float x, float y) { return PolygonDistance(x, y, plate) + 4; },
+        [&](float x, float y) {
+            return metal(Clamp01(1.0f - std::hypot(x - 480, y - 380) / 260));
+        });
+    c.Shape(
+        490, 400, 534, 520,
+        [&](float x, float y) {
+            return std::min(
+                CircleDistance(x, y, 512, 430, 16),
+                PolygonDistance(x, y, {{505, 435}, {519, 435}, {528, 505}, {496, 505}}));
+        },
+        Hex(0x120a04));
     return c.SaveJpeg(path, 88);
 }
 
