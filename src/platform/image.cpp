@@ -6,6 +6,10 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -208,6 +212,7 @@ AxisTaps BuildAxisTaps(int sourceSize, int targetSize) {
 
 // Four channels of one pixel in one register (GCC and clang vector extension).
 typedef float Pixel4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 // One source row, resampled across into `row`; `widened` receives the row's
 // pixels as floats.
@@ -334,13 +339,24 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
                 for (size_t i = 0; i < sum.size(); ++i) total[i] += w * add[i];
             }
             uint8_t* out = pixels.data() + static_cast<size_t>(y) * width * 4;
+            // Weights add up to 1 and samples lie within 0..255, so each sum
+            // plus a half lies within 0..255.5 up to float error: truncating
+            // rounds it to nearest and needs no clamp.
             const Pixel4 half = {0.5f, 0.5f, 0.5f, 0.5f};
-            for (int x = 0; x < width; ++x) {
-                // Weights add up to 1, so sums stay within 0..255 but for rounding.
-                Pixel4 v = sum[x] + half;
-                for (int c = 0; c < 4; ++c) {
-                    out[x * 4 + c] = static_cast<uint8_t>(std::min(std::max(v[c], 0.0f), 255.0f));
-                }
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 4 <= width; x += 4) {
+                __m128i a = _mm_cvttps_epi32(__m128(sum[x] + half));
+                __m128i b = _mm_cvttps_epi32(__m128(sum[x + 1] + half));
+                __m128i c = _mm_cvttps_epi32(__m128(sum[x + 2] + half));
+                __m128i d = _mm_cvttps_epi32(__m128(sum[x + 3] + half));
+                __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
+            }
+#endif
+            for (; x < width; ++x) {
+                Int4 v = __builtin_convertvector(sum[x] + half, Int4);
+                for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
             }
         }
         scaled->pixels = std::move(pixels);
