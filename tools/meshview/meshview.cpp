@@ -14,6 +14,8 @@
 //                       or uv (a test card of the texture space: red grows with s,
 //                       blue with t, grid lines every 0.1, a black dot at
 //                       s 0.1, t 0.35 where a fish skin paints the eye)
+//                       or pictures (the show's own, loaded as the show loads
+//                       them: run from the repository root, which holds res/)
 //   --camera RX,RY,RZ,TX,TY,TZ
 //                       a camera as the aquarium's six track values (rotations
 //                       in degrees, offsets in eye units); repeatable; set only
@@ -36,8 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/embedded_assets.h"
 #include "assets/mesh.h"
+#include "assets/texture_loader.h"
 #include "platform/window.h"
+#include "shell/app_context.h"
 
 namespace {
 
@@ -49,6 +54,7 @@ struct Options {
     int meshNumber = 0;  // 0: the whole set
     std::string out;
     bool uvCard = false;
+    bool pictures = false;
     bool layout = false;
     std::vector<Camera> cameras;
     float brightness = 1.0f;
@@ -191,6 +197,14 @@ std::vector<uint8_t> UvCardPicture() {
 }
 
 void MakeTextures(const Options& options) {
+    if (options.pictures) {
+        for (const TextureFile& file : kTextureFiles) {
+            LoadTextureFile(&theApp, file.number, file.path, file.flip);
+        }
+        EmbeddedAsset picture = EmbeddedPicture();
+        LoadTextureMemory(&theApp, kEmbeddedPictureTexture, picture.data, picture.size, false);
+        return;
+    }
     for (unsigned name = 100; name <= 121; ++name) {
         bool fish = (name >= 114 && name <= 118) || name == 121;
         UploadTexture(name, (fish || options.uvCard)
@@ -424,8 +438,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         } else if (arg == "--texture") {
             if (std::strcmp(value, "uv") == 0) {
                 o->uvCard = true;
+            } else if (std::strcmp(value, "pictures") == 0) {
+                o->pictures = true;
             } else if (std::strcmp(value, "checker") != 0) {
-                std::fprintf(stderr, "meshview: only the checker and uv textures for now\n");
                 return false;
             }
         } else if (arg == "--camera") {
@@ -455,7 +470,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv]\n"
+                     "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv|pictures]\n"
                      "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n"
                      "       meshview <1-52> --layout [--out FILE] [--panel WxH]\n");
         return 2;

@@ -137,18 +137,25 @@ float Roundness(float across) {
 struct Fin {
     float from, to, height;
     bool onBack;
-    float sweep;  // > 1 puts the highest point further back
+    float peakAt;  // where along the fin (0..1) it stands highest
 };
 
-float FinWeight(const Outline& o, const Fin& f, float s, float t, int pictureHeight) {
+// `rim` receives how close the pixel is to the fin's free edge (1 on it).
+float FinWeight(const Outline& o, const Fin& f, float s, float t, int pictureHeight, float rimWidth,
+                float* rim) {
+    *rim = 0;
     if (s <= f.from || s >= f.to) return 0;
     float k = (s - f.from) / (f.to - f.from);
-    float extent = f.height * std::sin(kPi * std::pow(k, f.sweep));
+    float extent = k < f.peakAt ? std::sin(0.5f * kPi * k / f.peakAt)
+                                : std::cos(0.5f * kPi * (k - f.peakAt) / (1 - f.peakAt));
+    extent *= f.height;
     // Between the fin's free edge and a little inside the body, which covers the root.
     float outer = f.onBack ? o.Top(s) - extent : o.Bottom(s) + extent;
     float root = f.onBack ? o.Top(s) + 0.05f : o.Bottom(s) - 0.05f;
     float inside = f.onBack ? std::min(t - outer, root - t) : std::min(outer - t, t - root);
     float soft = 2.0f / pictureHeight;
+    float fromEdge = f.onBack ? t - outer : outer - t;
+    *rim = rimWidth > 0 ? Smooth(rimWidth, rimWidth * 0.5f, fromEdge) : 0.0f;
     return Smooth(-soft, soft, inside);
 }
 
@@ -176,9 +183,12 @@ struct FishLook {
     std::function<Color(float s, float t, int x, int y)> tail;
     float scaleSize;
     float scaleContrast;
+    Color finRim = {0, 0, 0, 0};  // a margin along the fins' free edges, if any
+    float finRimWidth = 0;        // in t
 };
 
-// Body over fins over a surround that carries the body's colours on.
+// Body over fins over a surround of fin membrane, so that wherever the
+// mesh's fins reach, they wear fin colours.
 void PaintFishLook(Canvas* c, const FishLook& look) {
     int w = c->width(), h = c->height();
     const Outline& o = look.outline;
@@ -189,10 +199,19 @@ void PaintFishLook(Canvas* c, const FishLook& look) {
         float sBody = std::min(s, o.tailStart);
         Color flank = look.body(sBody, std::clamp(across, -1.0f, 1.0f), x, y);
         flank = Scale(flank, Roundness(across) * Scales(x, y, look.scaleSize, look.scaleContrast));
-        Color surround = Scale(look.body(sBody, std::clamp(across, -1.0f, 1.0f), x, y), 0.7f);
-        float finWeight = 0;
-        for (const Fin& f : look.fins) finWeight = std::max(finWeight, FinWeight(o, f, s, t, h));
-        Color colour = Mix(surround, look.fin(s, t, x, y), finWeight);
+        Color membrane = look.fin(s, t, x, y);
+        Color surround = Scale(membrane, 0.92f);
+        float finWeight = 0, rim = 0;
+        for (const Fin& f : look.fins) {
+            float edge = 0;
+            float weight = FinWeight(o, f, s, t, h, look.finRimWidth, &edge);
+            if (weight > finWeight) {
+                finWeight = weight;
+                rim = edge;
+            }
+        }
+        Color fin = Mix(membrane, look.finRim, rim * look.finRim.a);
+        Color colour = Mix(surround, fin, finWeight);
         colour = Mix(colour, look.tail(s, t, x, y), TailWeight(o, s, t, look.fork, h));
         return Mix(colour, flank, inBody);
     });
@@ -215,8 +234,8 @@ bool PaintAngelfish(const std::string& path) {
         return base;
     };
     FishLook look;
-    look.outline = {0.72f, 0.24f, 0.76f, 0.36f};
-    look.fins = {{0.22f, 0.74f, 0.24f, true, 0.6f}, {0.26f, 0.74f, 0.24f, false, 0.6f}};
+    look.outline = {0.76f, 0.12f, 0.88f, 0.4f};
+    look.fins = {{0.28f, 0.78f, 0.12f, true, 0.5f}, {0.28f, 0.78f, 0.12f, false, 0.5f}};
     look.fork = 0.12f;
     look.body = [&](float s, float across, int, int) {
         Color body = Mix(silver, gold, Clamp01(0.5f - s * 1.3f - across * 0.2f));
@@ -246,8 +265,10 @@ bool PaintGoldfish(const std::string& path) {
     Canvas c(w, h);
     Color orange = Hex(0xf07a12), gold = Hex(0xffc14a), belly = Hex(0xffe3a0), fin = Hex(0xff9a30);
     FishLook look;
-    look.outline = {0.62f, 0.14f, 0.86f, 0.3f};
-    look.fins = {{0.25f, 0.55f, 0.13f, true, 0.7f}, {0.42f, 0.6f, 0.12f, false, 0.8f}};
+    look.outline = {0.56f, 0.24f, 0.9f, 0.3f};
+    look.fins = {{0.26f, 0.47f, 0.26f, true, 0.35f},
+                 {0.2f, 0.37f, 0.12f, false, 0.5f},
+                 {0.38f, 0.55f, 0.12f, false, 0.5f}};
     look.fork = 0.18f;
     look.body = [&](float, float across, int x, int y) {
         Color body = Mix(Scale(orange, 0.9f), gold, Clamp01(0.5f + 0.5f * across));
@@ -260,9 +281,9 @@ bool PaintGoldfish(const std::string& path) {
         return Scale(veil, 0.9f + 0.12f * Rays(x, y, 1, t < 0.5f ? -1.5f : 1.5f, 12));
     };
     look.tail = [&](float s, float, int x, int y) {
-        float spread = Clamp01((s - 0.62f) / 0.38f);
+        float spread = Clamp01((s - 0.56f) / 0.44f);
         Color veil = Mix(fin, Hex(0xfff0d8), spread * 0.7f);
-        return Scale(veil, 0.88f + 0.14f * TailRays(x, y, 0.6f * w, 0.5f * h, 50));
+        return Scale(veil, 0.88f + 0.14f * TailRays(x, y, 0.54f * w, 0.56f * h, 50));
     };
     look.scaleSize = 26;
     look.scaleContrast = 1.0f;
@@ -280,8 +301,8 @@ bool PaintNeonTetra(const std::string& path) {
     Color back = Hex(0x5d5a3c), blue = Hex(0x3ee0ff), deepBlue = Hex(0x2a5cff), red = Hex(0xe0243a);
     Color silver = Hex(0xe8ece8), fin = Hex(0xbfc6c6);
     FishLook look;
-    look.outline = {0.76f, 0.14f, 0.88f, 0.36f};
-    look.fins = {{0.42f, 0.56f, 0.12f, true, 0.8f}, {0.5f, 0.74f, 0.1f, false, 0.6f}};
+    look.outline = {0.77f, 0.27f, 0.85f, 0.4f};
+    look.fins = {{0.37f, 0.54f, 0.28f, true, 0.45f}, {0.49f, 0.68f, 0.16f, false, 0.5f}};
     look.fork = 0.3f;
     look.body = [&](float s, float across, int, int) {
         Color body = Mix(back, silver, Smooth(-0.3f, 0.5f, across));
@@ -318,7 +339,7 @@ bool PaintClownfish(const std::string& path) {
           black = Hex(0x101010);
     auto bands = [&](Color base, float s, float across) {
         float bow = 1 - across * across;
-        const float centre[3] = {0.2f + 0.03f * bow, 0.48f - 0.04f * bow, 0.76f};
+        const float centre[3] = {0.2f + 0.03f * bow, 0.45f - 0.04f * bow, 0.655f};
         const float half[3] = {0.045f, 0.055f, 0.025f};
         for (int i = 0; i < 3; ++i) {
             float d = std::fabs(s - centre[i]);
@@ -328,8 +349,8 @@ bool PaintClownfish(const std::string& path) {
         return base;
     };
     FishLook look;
-    look.outline = {0.78f, 0.16f, 0.84f, 0.4f};
-    look.fins = {{0.28f, 0.74f, 0.14f, true, 1.0f}, {0.48f, 0.74f, 0.14f, false, 1.0f}};
+    look.outline = {0.68f, 0.25f, 0.8f, 0.35f};
+    look.fins = {{0.18f, 0.8f, 0.26f, true, 0.85f}, {0.34f, 0.8f, 0.2f, false, 0.85f}};
     look.fork = 0.0f;
     look.body = [&](float s, float across, int, int) {
         Color body = Mix(Scale(orange, 0.9f), light, Clamp01(0.4f + 0.4f * across));
@@ -337,11 +358,12 @@ bool PaintClownfish(const std::string& path) {
     };
     look.fin = [&](float s, float t, int x, int y) {
         Color fin = Scale(orange, 0.9f + 0.12f * Rays(x, y, 1, t < 0.5f ? -1 : 1, 16));
-        float rim = Smooth(0.035f, 0.015f, std::min(t, 1 - t));
-        return bands(Mix(fin, black, rim), s, 0);
+        return s < 0.56f ? bands(fin, s, 0) : fin;
     };
+    look.finRim = black;
+    look.finRimWidth = 0.05f;
     look.tail = [&](float s, float, int x, int y) {
-        Color fin = Scale(orange, 0.9f + 0.12f * TailRays(x, y, 0.78f * w, 0.5f * h, 30));
+        Color fin = Scale(orange, 0.9f + 0.12f * TailRays(x, y, 0.66f * w, 0.52f * h, 30));
         fin = Mix(fin, black, Smooth(0.93f, 0.955f, s));
         return Mix(fin, white, Smooth(0.975f, 0.99f, s));
     };
@@ -361,8 +383,8 @@ bool PaintBlueTang(const std::string& path) {
     Color blue = Hex(0x1e4fd6), paleBlue = Hex(0x4f8cf0), black = Hex(0x0c0d18),
           yellow = Hex(0xffd21c);
     FishLook look;
-    look.outline = {0.78f, 0.14f, 0.86f, 0.42f};
-    look.fins = {{0.14f, 0.78f, 0.12f, true, 1.0f}, {0.36f, 0.78f, 0.12f, false, 1.0f}};
+    look.outline = {0.8f, 0.15f, 0.88f, 0.42f};
+    look.fins = {{0.18f, 0.8f, 0.15f, true, 0.5f}, {0.3f, 0.8f, 0.12f, false, 0.5f}};
     look.fork = 0.08f;
     look.body = [&](float s, float across, int, int) {
         Color body = Mix(blue, paleBlue, Clamp01(0.3f + 0.4f * across));
@@ -375,9 +397,10 @@ bool PaintBlueTang(const std::string& path) {
         return Mix(body, black, std::max(band, loopBand));
     };
     look.fin = [&](float, float t, int x, int y) {
-        Color fin = Scale(blue, 0.85f + 0.12f * Rays(x, y, 1, t < 0.5f ? -0.6f : 0.6f, 12));
-        return Mix(fin, black, Smooth(0.05f, 0.02f, std::min(t, 1 - t)));
+        return Scale(blue, 0.85f + 0.12f * Rays(x, y, 1, t < 0.5f ? -0.6f : 0.6f, 12));
     };
+    look.finRim = black;
+    look.finRimWidth = 0.04f;
     look.tail = [&](float, float t, int x, int y) {
         Color fin = Scale(yellow, 0.9f + 0.12f * TailRays(x, y, 0.78f * w, 0.5f * h, 24));
         return Mix(fin, black, Smooth(0.1f, 0.05f, std::min(t, 1 - t)));

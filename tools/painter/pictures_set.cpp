@@ -245,23 +245,29 @@ bool PaintWood(const std::string& path) {
 }
 
 bool PaintLeaf(const std::string& path) {
-    // Repeated dozens of times across each plant: even, with no feature that
-    // would show the repeat.
+    // One whole leaf per picture, as the plants wear it: the stalk's end at
+    // the bottom edge, the tip at the top, the blade across the full width.
     const int size = 1024;
     Canvas c(size, size);
+    Color base = Hex(0x2f6e22), tip = Hex(0x6aa83a), vein = Hex(0xc2dc86), margin = Hex(0x264f1a);
     c.Each([&](int x, int y, const Color&) {
         float u = x / float(size), v = y / float(size);
+        float fromRib = std::fabs(u - 0.5f) * 2;  // 0 on the midrib, 1 at the margins
+        float rib = Smooth(0.018f, 0.004f, fromRib * (0.6f + 0.4f * v));
+        // Many fine side veins leave the rib steeply towards the tip.
+        float phase = v * 22 + 2.2f * fromRib + 0.3f * Fbm(u * 3, v * 3, 3, 3, 2, 1074);
+        float side = Smooth(0.0f, 0.1f, std::fabs(Fract(phase) - 0.5f) * 2 - 0.82f) *
+                     Smooth(0.97f, 0.8f, fromRib) * Smooth(0.0f, 0.05f, fromRib);
         float tone = 0.5f + 0.5f * Fbm(u * 6, v * 6, 6, 6, 5, 1070);
-        float veins =
-            std::fabs(std::sin(2 * kPi * (u * 16 + 0.15f * Fbm(u * 2, v * 2, 2, 2, 2, 1071))));
-        float vein = Smooth(0.16f, 0.0f, veins);
-        Cells cells = Cellular(u * 48, v * 48, 48, 48, 1072);
-        float cell = Smooth(0.0f, 0.2f, cells.second - cells.nearest);
-        Color leaf = Mix(Hex(0x2d6a24), Hex(0x5fa33a), tone);
-        leaf = Scale(leaf, 0.9f + 0.1f * cell);
-        float yellow = Smooth(0.2f, 0.7f, Fbm(u * 3, v * 3, 3, 3, 3, 1073));
-        leaf = Mix(leaf, Hex(0x8fae3a), 0.35f * yellow);
-        return Mix(leaf, Hex(0xa8d468), 0.6f * vein);
+        Color leaf = Mix(tip, base, Smooth(0.0f, 1.0f, v));  // younger, lighter towards the tip
+        leaf = Scale(leaf, 0.88f + 0.2f * tone);
+        // Each strip between two veins bulges a little.
+        leaf = Scale(leaf, 0.96f + 0.06f * std::sin(Fract(phase) * kPi));
+        float yellow = Smooth(0.3f, 0.8f, Fbm(u * 3, v * 3, 3, 3, 3, 1073));
+        leaf = Mix(leaf, Hex(0x9bb040), 0.25f * yellow);
+        leaf = Mix(leaf, margin, Smooth(0.9f, 1.0f, fromRib) * 0.6f);
+        leaf = Mix(leaf, vein, 0.7f * side);
+        return Mix(leaf, vein, 0.9f * rib);
     });
     return c.SaveJpeg(path, 88);
 }
@@ -384,27 +390,46 @@ bool PaintRedPandanus(const std::string& path) {
 }
 
 bool PaintStarfish(const std::string& path) {
+    // The starfish seen from above, its five arms reaching the picture's edges.
     const int size = 600;
-    const int period = 12;
+    const float centre = size / 2.0f;
     Canvas c(size, size);
+    // Distance into the star: 1 at the centre, 0 on its outline, negative outside.
+    auto star = [&](float x, float y, float* armAxis) {
+        float dx = x - centre, dy = y - centre;
+        float r = std::hypot(dx, dy) / centre;
+        float angle = std::atan2(dy, dx) + kPi / 2;                 // an arm points straight up
+        float sector = Fract(angle / (2 * kPi / 5) + 0.5f) - 0.5f;  // -0.5..0.5 across an arm
+        *armAxis = std::fabs(sector) * 2;                           // 0 on the arm's axis
+        float reach = 0.4f + 0.6f * std::pow(1 - *armAxis, 1.5f);   // outline radius
+        return 1 - r / reach;
+    };
+    const int period = 30;
     PaintRelief(
-        &c, 90.0f,
+        &c, 70.0f,
         [&](int x, int y) {
+            float axis;
+            float inside = star(x + 0.5f, y + 0.5f, &axis);
             float u = x * period / float(size), v = y * period / float(size);
-            Cells bump = Cellular(u, v, period, period, 1120, 0.7f);
-            float knob = Clamp01(1 - bump.nearest / 0.5f);
-            Cells small = Cellular(u * 3, v * 3, period * 3, period * 3, 1124, 0.9f);
-            float bead = Clamp01(1 - small.nearest / 0.3f);
-            return knob * knob * 0.14f + bead * bead * 0.03f +
-                   0.02f * Fbm(u, v, period, period, 3, 1121);
+            Cells bump = Cellular(u, v, period, period, 1120, 0.6f);
+            float knob = Clamp01(1 - bump.nearest / 0.42f);
+            // A rounded back, a ridge of bigger knobs down each arm.
+            float body = std::sqrt(Clamp01(inside * 3));
+            float ridge = Smooth(0.35f, 0.0f, axis) * knob;
+            return 0.06f * body + 0.05f * knob * knob + 0.05f * ridge;
         },
         [&](int x, int y, float height, float light) {
+            float axis;
+            float inside = star(x + 0.5f, y + 0.5f, &axis);
             float u = x / float(size), v = y / float(size);
             float mottle = 0.5f + 0.5f * Fbm(u * 5, v * 5, 5, 5, 5, 1122);
             Color skin = Mix(Hex(0xa8321e), Hex(0xe8742e), mottle);
-            Color knob = Hex(0xf7b86e);
-            Color colour = Mix(skin, knob, Smooth(0.02f, 0.12f, height));
-            return Scale(colour, 0.35f + 0.7f * light);
+            skin = Mix(skin, Hex(0xf0a050), Smooth(0.35f, 0.0f, inside) * 0.5f);  // paler tips
+            Color knob = Hex(0xf4b07c);
+            Color colour = Mix(skin, knob, 0.7f * Smooth(0.07f, 0.13f, height));
+            colour = Scale(colour, 0.4f + 0.65f * light);
+            // Outside the star: the same skin, darker, never seen on the mesh.
+            return Mix(Scale(skin, 0.6f), colour, Smooth(-0.02f, 0.02f, inside));
         });
     return c.SaveJpeg(path, 88);
 }
