@@ -1,6 +1,7 @@
-// The aquarium set's textures. Every one tiles seamlessly: noise is periodic
-// over the picture and shapes that cross an edge go on at the opposite one,
-// since the meshes repeat most of them many times.
+// The aquarium set's textures. Those the meshes repeat (stone, pebbles, wood,
+// grass) tile seamlessly: noise is periodic over the picture and shapes that
+// cross an edge go on at the opposite one. Leaves, the starfish and the chest
+// are whole pictures, one per leaf, animal or face.
 #include <algorithm>
 #include <vector>
 
