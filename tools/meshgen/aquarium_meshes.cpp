@@ -160,7 +160,7 @@ namespace {
 // A rock shell: rings from the top down around a lumpy ellipsoid, its top
 // flattened by `squash` (1: none). Edges sharper than `crease` degrees stay
 // sharp, like broken stone.
-Draft RockShell(int number, const RingSurfaceSpec& spec, double polarEnd, double roughness,
+Draft RockShell(int number, const RingSurfaceShape& shape, double polarEnd, double roughness,
                 double squash, double crease, double tile) {
     const uint32_t seed = SeedFor(number);
     Rng rng(seed);
@@ -168,7 +168,7 @@ Draft RockShell(int number, const RingSurfaceSpec& spec, double polarEnd, double
     Vec3 offset{rng.Range(0, 50), rng.Range(0, 50), rng.Range(0, 50)};
     const double leanX = rng.Around(0.0, 0.25), leanY = rng.Around(0.0, 0.25);
     AddRingSurface(
-        draft, spec,
+        draft, shape,
         [&](double along, double around) {
             double polar = along * polarEnd, azimuth = 2.0 * kPi * around;
             Vec3 dir{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth),
@@ -187,15 +187,15 @@ Draft RockShell(int number, const RingSurfaceSpec& spec, double polarEnd, double
     return draft;
 }
 
-RingSurfaceSpec DomeRings(int number) {
+RingSurfaceShape DomeRings(int number) {
     Rng rng(SeedFor(number) + 11);
-    RingSurfaceSpec spec;
+    RingSurfaceShape shape;
     // 5 + (5 + 9) + (9 + 13) + (13 + 19) = 73 triangles; open at the base.
-    spec.segments = {5, 9, 13, 19};
-    spec.along = {0.3, 0.56, 0.8, 1.0};
-    for (int segments : spec.segments) spec.twist.push_back(rng.Range(0.0, 0.5 / segments));
-    spec.lastPole = false;
-    return spec;
+    shape.segments = {5, 9, 13, 19};
+    shape.along = {0.3, 0.56, 0.8, 1.0};
+    for (int segments : shape.segments) shape.twist.push_back(rng.Range(0.0, 0.5 / segments));
+    shape.lastPole = false;
+    return shape;
 }
 
 }  // namespace
@@ -213,12 +213,12 @@ Draft BuildMossRock(int number) {
 
 Draft BuildPebbleRock(int number) {
     Rng rng(SeedFor(number) + 11);
-    RingSurfaceSpec spec;
+    RingSurfaceShape shape;
     // 4 + (4 + 8) + (8 + 12) + (12 + 16) + (16 + 12) + (12 + 6) + 6 = 116 triangles.
-    spec.segments = {4, 8, 12, 16, 12, 6};
-    for (int i = 1; i <= 6; ++i) spec.along.push_back(i / 7.0);
-    for (int segments : spec.segments) spec.twist.push_back(rng.Range(0.0, 0.5 / segments));
-    return RockShell(number, spec, kPi, 0.18, 1.0, 50.0, 5.0);
+    shape.segments = {4, 8, 12, 16, 12, 6};
+    for (int i = 1; i <= 6; ++i) shape.along.push_back(i / 7.0);
+    for (int segments : shape.segments) shape.twist.push_back(rng.Range(0.0, 0.5 / segments));
+    return RockShell(number, shape, kPi, 0.18, 1.0, 50.0, 5.0);
 }
 
 Draft BuildStarfish() {
@@ -232,13 +232,13 @@ Draft BuildStarfish() {
         double fromTip = std::min(turn, 2.0 * kPi / 5.0 - turn) / (kPi / 5.0);
         return std::pow(1.0 - fromTip, 1.4);
     };
-    RingSurfaceSpec spec;
+    RingSurfaceShape shape;
     // 10 + (10 + 20) + (20 + 30) + (30 + 50) + (50 + 50) = 270 triangles a
     // side, ten points an arm on the outer rings.
-    spec.segments = {10, 20, 30, 50, 50};
-    spec.along = {0.18, 0.38, 0.6, 0.82, 1.0};
-    spec.twist = {0.0, 0.0, 0.0, 0.0, 0.0};
-    spec.lastPole = false;
+    shape.segments = {10, 20, 30, 50, 50};
+    shape.along = {0.18, 0.38, 0.6, 0.82, 1.0};
+    shape.twist = {0.0, 0.0, 0.0, 0.0, 0.0};
+    shape.lastPole = false;
     // The upper side is thick in the middle and thin at the rim, where it
     // meets the flat underside.
     auto point = [&](double along, double around, bool upper) {
@@ -252,9 +252,9 @@ Draft BuildStarfish() {
     auto none = [](double, double) { return Vec2{}; };
     Draft draft;
     AddRingSurface(
-        draft, spec, [&](double a, double b) { return point(a, b, true); }, none);
+        draft, shape, [&](double a, double b) { return point(a, b, true); }, none);
     AddRingSurface(
-        draft, spec, [&](double a, double b) { return point(a, b, false); }, none);
+        draft, shape, [&](double a, double b) { return point(a, b, false); }, none);
     draft.surfaces[1].Flip();
     FitToBoxXY(draft, box);
     // Lay the star over the top of the rock it lies on.
@@ -424,13 +424,13 @@ void AddGrassBlades(Draft& draft, Rng& rng, int blades, int points, double sprea
         blade.points = points;
         double w = halfWidth * rng.Range(0.8, 1.2);
         blade.halfWidth = [w](double u) { return u >= 1.0 ? 0.0 : w * (1.0 - 0.6 * u * u); };
-        LeafSpec spec;
-        spec.points = ArchedSpine(blade);
-        spec.midrib = false;
-        spec.s0 = rng.Range(0.0, 1.0);
-        spec.sWidth = 0.12;
-        spec.facing = ViewerSide();
-        AddLeaf(draft, spec);
+        LeafShape shape;
+        shape.points = ArchedSpine(blade);
+        shape.midrib = false;
+        shape.s0 = rng.Range(0.0, 1.0);
+        shape.sWidth = 0.12;
+        shape.facing = ViewerSide();
+        AddLeaf(draft, shape);
     }
 }
 
@@ -516,11 +516,11 @@ void AddRosette(Draft& draft, Rng& rng, const Rosette& plant, const std::vector<
         leaf.points = segments[i] + 1;
         leaf.halfWidth = StalkedBlade(plant.stalkPart, 0.16,
                                       plant.bladeWidth * rng.Range(0.85, 1.15), plant.roundness);
-        LeafSpec spec;
-        spec.points = ArchedSpine(leaf);
-        spec.fold = plant.fold;
-        spec.facing = ViewerSide();
-        AddLeaf(draft, spec);
+        LeafShape shape;
+        shape.points = ArchedSpine(leaf);
+        shape.fold = plant.fold;
+        shape.facing = ViewerSide();
+        AddLeaf(draft, shape);
     }
 }
 
@@ -662,11 +662,11 @@ Draft BuildPandanus(int number) {
             return u >= 1.0 ? 0.0
                             : w * std::min(1.0, 0.5 + 3.0 * u) * std::min(1.0, 3.0 * (1.0 - u));
         };
-        LeafSpec spec;
-        spec.points = ArchedSpine(leaf);
-        spec.fold = Radians(35);
-        spec.facing = ViewerSide();
-        AddLeaf(draft, spec);
+        LeafShape shape;
+        shape.points = ArchedSpine(leaf);
+        shape.fold = Radians(35);
+        shape.facing = ViewerSide();
+        AddLeaf(draft, shape);
     }
     FitToBox(draft, ExtentOf(number));
     return draft;
@@ -723,11 +723,11 @@ Draft BuildLeafCarpet() {
             // Broad near the stalk, pointed at the tip: peak 1 at u = 0.36.
             return w * std::pow(u / 0.36, 0.45) * std::pow((1.0 - u) / 0.64, 0.8);
         };
-        LeafSpec spec;
-        spec.points = ArchedSpine(leaf);
-        spec.fold = Radians(15);
-        spec.facing = {0.0, -0.3, 1.0};
-        AddLeaf(draft, spec);
+        LeafShape shape;
+        shape.points = ArchedSpine(leaf);
+        shape.fold = Radians(15);
+        shape.facing = {0.0, -0.3, 1.0};
+        AddLeaf(draft, shape);
     }
     FitToBoxXY(draft, box);
     // Lay the leaves on the floor: their heights are above the sand beneath.

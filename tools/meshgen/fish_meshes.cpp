@@ -32,15 +32,15 @@ struct Body {
 };
 
 void AddBody(Draft& draft, const Body& body) {
-    RingSurfaceSpec spec;
+    RingSurfaceShape shape;
     for (int i = 1; i <= body.rings; ++i) {
         // Rings close together at the nose and the tail, where the body turns.
-        spec.segments.push_back(body.segments);
-        spec.along.push_back(0.5 * (1.0 - std::cos(kPi * i / (body.rings + 1))));
-        spec.twist.push_back(0.0);
+        shape.segments.push_back(body.segments);
+        shape.along.push_back(0.5 * (1.0 - std::cos(kPi * i / (body.rings + 1))));
+        shape.twist.push_back(0.0);
     }
     AddRingSurface(
-        draft, spec,
+        draft, shape,
         [&](double u, double around) {
             double a = 2.0 * kPi * around;
             double s = std::sin(a);

@@ -51,37 +51,37 @@ void AddGrid(Draft& draft, int nu, int nv, const std::function<Vec3(double u, do
     }
 }
 
-int RingSurfaceTriangles(const RingSurfaceSpec& spec) {
+int RingSurfaceTriangles(const RingSurfaceShape& shape) {
     int count = 0;
-    if (spec.firstPole) count += spec.segments.front();
-    for (size_t i = 0; i + 1 < spec.segments.size(); ++i) {
-        count += spec.segments[i] + spec.segments[i + 1];
+    if (shape.firstPole) count += shape.segments.front();
+    for (size_t i = 0; i + 1 < shape.segments.size(); ++i) {
+        count += shape.segments[i] + shape.segments[i + 1];
     }
-    if (spec.lastPole) count += spec.segments.back();
+    if (shape.lastPole) count += shape.segments.back();
     return count;
 }
 
-void AddRingSurface(Draft& draft, const RingSurfaceSpec& spec,
+void AddRingSurface(Draft& draft, const RingSurfaceShape& shape,
                     const std::function<Vec3(double along, double around)>& point,
                     const std::function<Vec2(double along, double around)>& texcoord) {
-    assert(spec.segments.size() == spec.along.size() && spec.along.size() == spec.twist.size());
+    assert(shape.segments.size() == shape.along.size() && shape.along.size() == shape.twist.size());
     Surface& s = draft.NewSurface();
-    const size_t rings = spec.segments.size();
+    const size_t rings = shape.segments.size();
     // Each ring repeats its first point at the end, one turn on, so the
     // texture does not wrap back across the seam.
     std::vector<std::vector<int>> ringPoints(rings);
     auto around = [&](size_t ring, int j) {
-        return spec.twist[ring] + static_cast<double>(j) / spec.segments[ring];
+        return shape.twist[ring] + static_cast<double>(j) / shape.segments[ring];
     };
     for (size_t r = 0; r < rings; ++r) {
-        for (int j = 0; j <= spec.segments[r]; ++j) {
+        for (int j = 0; j <= shape.segments[r]; ++j) {
             double a = around(r, j);
-            ringPoints[r].push_back(s.Add(point(spec.along[r], a), texcoord(spec.along[r], a)));
+            ringPoints[r].push_back(s.Add(point(shape.along[r], a), texcoord(shape.along[r], a)));
         }
     }
-    if (spec.firstPole) {
-        for (int j = 0; j < spec.segments[0]; ++j) {
-            double a = around(0, j) + 0.5 / spec.segments[0];
+    if (shape.firstPole) {
+        for (int j = 0; j < shape.segments[0]; ++j) {
+            double a = around(0, j) + 0.5 / shape.segments[0];
             int pole = s.Add(point(0.0, a), texcoord(0.0, a));
             s.Triangle(pole, ringPoints[0][j], ringPoints[0][j + 1]);
         }
@@ -89,7 +89,7 @@ void AddRingSurface(Draft& draft, const RingSurfaceSpec& spec,
     for (size_t r = 0; r + 1 < rings; ++r) {
         const std::vector<int>& upper = ringPoints[r];
         const std::vector<int>& lower = ringPoints[r + 1];
-        const int m = spec.segments[r], n = spec.segments[r + 1];
+        const int m = shape.segments[r], n = shape.segments[r + 1];
         int p = 0, q = 0;
         // Zip the two rings together, always advancing the one whose next
         // point comes first around the axis.
@@ -104,10 +104,10 @@ void AddRingSurface(Draft& draft, const RingSurfaceSpec& spec,
             }
         }
     }
-    if (spec.lastPole) {
+    if (shape.lastPole) {
         const size_t last = rings - 1;
-        for (int j = 0; j < spec.segments[last]; ++j) {
-            double a = around(last, j) + 0.5 / spec.segments[last];
+        for (int j = 0; j < shape.segments[last]; ++j) {
+            double a = around(last, j) + 0.5 / shape.segments[last];
             int pole = s.Add(point(1.0, a), texcoord(1.0, a));
             s.Triangle(ringPoints[last][j], pole, ringPoints[last][j + 1]);
         }
@@ -190,23 +190,23 @@ int LeafTriangles(int points, bool midrib, bool pointedBase, bool pointedTip) {
     return midrib ? 2 * strip : strip;
 }
 
-void AddLeaf(Draft& draft, const LeafSpec& spec) {
+void AddLeaf(Draft& draft, const LeafShape& shape) {
     Surface& s = draft.NewSurface();
-    const size_t n = spec.points.size();
+    const size_t n = shape.points.size();
     double maxWidth = 0.0;
-    for (const auto& p : spec.points) maxWidth = std::max(maxWidth, p.halfWidth);
+    for (const auto& p : shape.points) maxWidth = std::max(maxWidth, p.halfWidth);
     std::vector<double> along(n, 0.0);
     for (size_t i = 1; i < n; ++i) {
-        along[i] = along[i - 1] + Length(spec.points[i].spine - spec.points[i - 1].spine);
+        along[i] = along[i - 1] + Length(shape.points[i].spine - shape.points[i - 1].spine);
     }
     auto texcoord = [&](size_t i, double lateral) {
-        return Vec2{spec.s0 + spec.sWidth * (0.5 + 0.5 * lateral / maxWidth),
-                    spec.t0 + spec.tHeight * (1.0 - along[i] / along[n - 1])};
+        return Vec2{shape.s0 + shape.sWidth * (0.5 + 0.5 * lateral / maxWidth),
+                    shape.t0 + shape.tHeight * (1.0 - along[i] / along[n - 1])};
     };
     std::vector<int> left(n), mid(n), right(n);
-    const double c = std::cos(spec.fold), sn = std::sin(spec.fold);
+    const double c = std::cos(shape.fold), sn = std::sin(shape.fold);
     for (size_t i = 0; i < n; ++i) {
-        const LeafPoint& p = spec.points[i];
+        const LeafPoint& p = shape.points[i];
         if (p.halfWidth <= 0.0) {
             left[i] = mid[i] = right[i] = s.Add(p.spine, texcoord(i, 0.0));
             continue;
@@ -214,15 +214,15 @@ void AddLeaf(Draft& draft, const LeafSpec& spec) {
         Vec3 lift = p.up * (p.halfWidth * sn);
         left[i] = s.Add(p.spine - p.side * (p.halfWidth * c) + lift, texcoord(i, -p.halfWidth));
         right[i] = s.Add(p.spine + p.side * (p.halfWidth * c) + lift, texcoord(i, p.halfWidth));
-        mid[i] = spec.midrib ? s.Add(p.spine, texcoord(i, 0.0)) : -1;
+        mid[i] = shape.midrib ? s.Add(p.spine, texcoord(i, 0.0)) : -1;
     }
     for (size_t i = 0; i + 1 < n; ++i) {
-        if (spec.midrib) {
+        if (shape.midrib) {
             s.Quad(left[i], mid[i], mid[i + 1], left[i + 1]);
             s.Quad(mid[i], right[i], right[i + 1], mid[i + 1]);
         } else {
             s.Quad(left[i], right[i], right[i + 1], left[i + 1]);
         }
     }
-    if (Dot(s.FacingSum(), spec.facing) < 0.0) s.Flip();
+    if (Dot(s.FacingSum(), shape.facing) < 0.0) s.Flip();
 }

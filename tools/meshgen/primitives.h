@@ -27,17 +27,17 @@ void AddGrid(Draft& draft, int nu, int nv, const std::function<Vec3(double u, do
 // Rings are given by their `along` values and a twist (in turns) that offsets
 // their points. Triangles: first ring (if a first pole) + sum of neighbouring
 // ring pairs + last ring (if a last pole). Faces along d/dalong x d/daround.
-struct RingSurfaceSpec {
+struct RingSurfaceShape {
     std::vector<int> segments;
     std::vector<double> along;
     std::vector<double> twist;
     bool firstPole = true;
     bool lastPole = true;
 };
-void AddRingSurface(Draft& draft, const RingSurfaceSpec& spec,
+void AddRingSurface(Draft& draft, const RingSurfaceShape& shape,
                     const std::function<Vec3(double along, double around)>& point,
                     const std::function<Vec2(double along, double around)>& texcoord);
-int RingSurfaceTriangles(const RingSurfaceSpec& spec);
+int RingSurfaceTriangles(const RingSurfaceShape& shape);
 
 // A tube along a path with `sides` sides: 2 sides (points - 1) triangles,
 // plus `sides` for each cap. `radius(ring, around)` gives the radius at each
@@ -58,7 +58,7 @@ struct LeafPoint {
     Vec3 up;    // unit, the leaf's upper side
     double halfWidth = 0.0;
 };
-struct LeafSpec {
+struct LeafShape {
     std::vector<LeafPoint> points;
     bool midrib = true;
     double fold = 0.0;
@@ -69,5 +69,5 @@ struct LeafSpec {
     // The side the leaf's normals face (winding is flipped to agree).
     Vec3 facing = {0.0, 0.0, 1.0};
 };
-void AddLeaf(Draft& draft, const LeafSpec& spec);
+void AddLeaf(Draft& draft, const LeafShape& shape);
 int LeafTriangles(int points, bool midrib, bool pointedBase, bool pointedTip);
