@@ -28,7 +28,6 @@
 // panel to show their shape.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <spng.h>
 
 #include <array>
 #include <cmath>
@@ -43,6 +42,7 @@
 #include "assets/texture_loader.h"
 #include "platform/window.h"
 #include "shell/app_context.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -395,23 +395,6 @@ void DrawTextureLayout(int number) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_png_file(ctx, file);
-    spng_ihdr ihdr = {};
-    ihdr.width = static_cast<uint32_t>(width);
-    ihdr.height = static_cast<uint32_t>(height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_set_ihdr(ctx, &ihdr);
-    int error = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    spng_ctx_free(ctx);
-    bool closed = std::fclose(file) == 0;
-    return error == 0 && closed;
-}
-
 bool ParseCamera(const char* text, Camera* c) {
     return std::sscanf(text, "%f,%f,%f,%f,%f,%f", &c->rotX, &c->rotY, &c->rotZ, &c->tx, &c->ty,
                        &c->tz) == 6;
@@ -545,21 +528,11 @@ int main(int argc, char** argv) {
             DrawOneSetMesh(number, panels[p], options.brightness);
         }
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glFinish();
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // GL reads bottom row first; PNG wants the top row first.
-    std::vector<uint8_t> rows_top_first(pixels.size());
-    const size_t stride = static_cast<size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&rows_top_first[y * stride], &pixels[(height - 1 - y) * stride], stride);
-    }
+    bool saved = SaveBackBufferPng(options.out, width, height);
     platform::MakeGlContextCurrent(nullptr, nullptr);
     platform::DeleteGlContext(context);
     platform::DestroyWindow(window);
-    if (!WritePng(options.out, width, height, rows_top_first)) {
+    if (!saved) {
         std::fprintf(stderr, "meshview: could not write %s\n", options.out.c_str());
         return 1;
     }

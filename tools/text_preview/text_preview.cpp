@@ -7,7 +7,6 @@
 // --brightness b  grey level of the clock, as the aquarium leaves it (1.0)
 // --background r,g,b  the cleared colour, 0 to 255 (12,40,70: about the water)
 #include <GL/gl.h>
-#include <spng.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "render/outline_text.h"
 #include "shell/app_context.h"
 #include "shell/countdown.h"
+#include "screenshot.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -58,22 +58,6 @@ bool Parse(int argc, char** argv, Options* o) {
         if (!ok) return false;
     }
     return (argc % 2) == 1 && o->width > 0 && o->height > 0;
-}
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_png_file(ctx, file);
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(width);
-    ihdr.height = static_cast<uint32_t>(height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_set_ihdr(ctx, &ihdr);
-    int error = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    spng_ctx_free(ctx);
-    return std::fclose(file) == 0 && error == 0;
 }
 
 }  // namespace
@@ -126,16 +110,7 @@ int main(int argc, char** argv) {
     showTracks[kFishZ] = &fishZ;
     DrawScroller(0.0);
 
-    std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::vector<uint8_t> topDown(pixels.size());
-    const size_t row = static_cast<size_t>(o.width) * 3;
-    for (int y = 0; y < o.height; ++y) {
-        std::memcpy(&topDown[y * row], &pixels[(o.height - 1 - y) * row], row);
-    }
-    if (!WritePng(o.out, o.width, o.height, topDown)) {
+    if (!SaveBackBufferPng(o.out, o.width, o.height)) {
         std::fprintf(stderr, "text_preview: cannot write %s\n", o.out.c_str());
         return 1;
     }
