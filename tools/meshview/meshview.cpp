@@ -16,6 +16,7 @@
 //                       s 0.1, t 0.35 where a fish skin paints the eye)
 //                       or pictures (the show's own, loaded as the show loads
 //                       them: run from the repository root, which holds res/)
+//                       or the path of any JPEG or PNG, worn by every mesh
 //   --camera RX,RY,RZ,TX,TY,TZ
 //                       a camera as the aquarium's six track values (rotations
 //                       in degrees, offsets in eye units); repeatable; set only
@@ -55,6 +56,7 @@ struct Options {
     std::string out;
     bool uvCard = false;
     bool pictures = false;
+    std::string pictureFile;  // one picture for every mesh
     bool layout = false;
     std::vector<Camera> cameras;
     float brightness = 1.0f;
@@ -196,14 +198,22 @@ std::vector<uint8_t> UvCardPicture() {
     return rgba;
 }
 
-void MakeTextures(const Options& options) {
+bool MakeTextures(const Options& options) {
+    if (!options.pictureFile.empty()) {
+        for (unsigned name = 100; name <= 121; ++name) {
+            LoadTextureFile(&theApp, name, options.pictureFile.c_str(), false);
+        }
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        return width > 0;
+    }
     if (options.pictures) {
         for (const TextureFile& file : kTextureFiles) {
             LoadTextureFile(&theApp, file.number, file.path, file.flip);
         }
         EmbeddedAsset picture = EmbeddedPicture();
         LoadTextureMemory(&theApp, kEmbeddedPictureTexture, picture.data, picture.size, false);
-        return;
+        return true;
     }
     for (unsigned name = 100; name <= 121; ++name) {
         bool fish = (name >= 114 && name <= 118) || name == 121;
@@ -211,6 +221,7 @@ void MakeTextures(const Options& options) {
                                 ? UvCardPicture()
                                 : CheckerPicture(TintOf(static_cast<int>(name))));
     }
+    return true;
 }
 
 // The aquarium's light: GL_LIGHT1, set with the identity model-view matrix.
@@ -424,7 +435,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             } else if (std::strcmp(value, "pictures") == 0) {
                 o->pictures = true;
             } else if (std::strcmp(value, "checker") != 0) {
-                return false;
+                o->pictureFile = value;
             }
         } else if (arg == "--camera") {
             Camera c{};
@@ -453,7 +464,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv|pictures]\n"
+                     "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv|pictures|FILE]\n"
                      "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n"
                      "       meshview <1-52> --layout [--out FILE] [--panel WxH]\n");
         return 2;
@@ -501,7 +512,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "meshview: no OpenGL context\n");
         return 1;
     }
-    MakeTextures(options);
+    if (!MakeTextures(options)) {
+        std::fprintf(stderr, "meshview: cannot read the picture %s\n", options.pictureFile.c_str());
+        return 1;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnableClientState(GL_VERTEX_ARRAY);
