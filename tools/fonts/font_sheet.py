@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Renders a specimen of the show's two fonts to a PNG, to look at them as a person would.
 
-  tools/fonts/font_specimen.py [--fonts DIR] [--out specimen.png]
+  tools/fonts/font_sheet.py [--fonts DIR] [--out sheet.png]
 
 One em is drawn 163 pixels tall, the size of the show's text on a 1080-line
 screen (text 8 units in front of a 45-degree camera); a second, quarter-size
@@ -62,7 +62,7 @@ def draw_block(draw, y, path, em_pixels, label_font):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--fonts", type=pathlib.Path, default=ROOT / "assets" / "fonts")
-    parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("font_specimen.png"))
+    parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("font_sheet.png"))
     parser.add_argument("--em", type=int, default=SHOW_EM_PIXELS,
                         help="pixels per em of the large block")
     args = parser.parse_args()
