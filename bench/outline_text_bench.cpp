@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/app_context.h"
+#include "app/countdown.h"
 #include "assets/embedded_assets.h"
 #include "platform/font_outline.h"
 #include "platform/window.h"
+#include "render/gl_state.h"
 #include "render/outline_text.h"
-#include "shell/app_context.h"
-#include "shell/countdown.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -33,8 +34,8 @@ bool OpenShowContext() {
             platform::SurfaceFormat::Basic, platform::Placement::Windowed, kWidth, kHeight);
         if (!window || !platform::CreateGlContext(window)) return false;
         theApp.SetupViewport(kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        SetDepthState();
+        SetGlobalGlState();
         LoadOutlineFonts();
         return true;
     }();

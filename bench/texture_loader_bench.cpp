@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
 #include "platform/image.h"
-#include "shell/app_context.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
+#include "app/app_context.h"
 #include "assets/texture_loader.h"
-#include "shell/app_context.h"
 
 int main() {
     return theApp.RunDemo(nullptr, nullptr, LoadTexturesThread);

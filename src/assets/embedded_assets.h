@@ -2,11 +2,17 @@
 // written, never freed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct EmbeddedAsset {
     const uint8_t* data;
     int32_t size;
+
+    std::span<const uint8_t> Bytes() const {
+        return {data, data && size > 0 ? static_cast<size_t>(size) : 0};
+    }
 };
 
 // TrueType font, family "Arcade": the clock, the closing word, the announcement.

@@ -11,36 +11,36 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "platform/image.h"
-#include "shell/app_context.h"
 
 std::atomic<int32_t> TexturesLoaded{0};
 
 const TextureFile kTextureFiles[kTextureFileCount] = {
-    {1, "res/ovelmark.png", true},
-    {2, "res/testbeeld.png", true},
-    {100, "res/Grass.jpg", false},
-    {101, "res/glass_01.png", false},
-    {102, "res/rock_diff.jpg", false},
-    {103, "res/moss_rock_diff.jpg", false},
-    {104, "res/betel-leaf.jpg", false},
-    {105, "res/grey_rock.jpg", false},
-    {106, "res/fake_wood.jpg", false},
-    {107, "res/leaf_diff.jpg", false},
-    {108, "res/pebbles_diff.jpg", false},
-    {109, "res/183 underwater towers background[1].jpg", false},
-    {110, "res/pandanus_diff.jpg", false},
-    {111, "res/pandanus_red_diff.jpg", false},
-    {112, "res/zeester_diff.jpg", false},
-    {113, "res/Treasure_chest_diff.jpg", false},
-    {114, "res/fish_02.jpg", false},
-    {115, "res/goldfish.jpg", false},
-    {116, "res/fish_07.jpg", false},
-    {117, "res/fish_03.jpg", false},
-    {118, "res/fish_04.jpg", false},
-    {119, "res/quenvaleback.jpg", false},
-    {120, "res/logo.png", false},
+    {kTextureLogoMark, "res/ovelmark.png", true},
+    {kTextureTestCard, "res/testbeeld.png", true},
+    {kTextureGrass, "res/Grass.jpg", false},
+    {kTextureGlass, "res/glass_01.png", false},
+    {kTextureRock, "res/rock_diff.jpg", false},
+    {kTextureMossRock, "res/moss_rock_diff.jpg", false},
+    {kTextureBetelLeaf, "res/betel-leaf.jpg", false},
+    {kTextureGreyRock, "res/grey_rock.jpg", false},
+    {kTextureWood, "res/fake_wood.jpg", false},
+    {kTextureLeaf, "res/leaf_diff.jpg", false},
+    {kTexturePebbles, "res/pebbles_diff.jpg", false},
+    {kTextureTowersPanel, "res/183 underwater towers background[1].jpg", false},
+    {kTexturePandanus, "res/pandanus_diff.jpg", false},
+    {kTextureRedPandanus, "res/pandanus_red_diff.jpg", false},
+    {kTextureStarfish, "res/zeester_diff.jpg", false},
+    {kTextureTreasureChest, "res/Treasure_chest_diff.jpg", false},
+    {kTextureAngelfish, "res/fish_02.jpg", false},
+    {kTextureGoldfish, "res/goldfish.jpg", false},
+    {kTextureNeonTetra, "res/fish_07.jpg", false},
+    {kTextureClownfish, "res/fish_03.jpg", false},
+    {kTextureBlueTang, "res/fish_04.jpg", false},
+    {kTextureAquariumBackdrop, "res/quenvaleback.jpg", false},
+    {kTextureLogo, "res/logo.png", false},
 };
 
 namespace {
@@ -102,7 +102,7 @@ std::vector<TextureJob> AllJobs() {
     if (picture.data && picture.size > 0) {
         bytes = std::span<const uint8_t>(picture.data, static_cast<size_t>(picture.size));
     }
-    jobs.push_back({kEmbeddedPictureTexture, nullptr, bytes, false, GL_CLAMP});
+    jobs.push_back({kTextureEmbeddedPicture, nullptr, bytes, false, GL_CLAMP});
     return jobs;
 }
 

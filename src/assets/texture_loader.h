@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "assets/texture_numbers.h"
+
 class AppContext;
 
 // 0 at start; raised once by the loader after its last picture, whatever
@@ -21,8 +23,8 @@ struct TextureFile {
 constexpr int kTextureFileCount = 23;
 // The pictures under res/, in loading order.
 extern const TextureFile kTextureFiles[kTextureFileCount];
-// The embedded picture's texture: clamped at its edges, never flipped.
-constexpr uint32_t kEmbeddedPictureTexture = 121;
+// The embedded picture (kTextureEmbeddedPicture) clamps at its edges and is
+// never flipped.
 constexpr int kTextureSize = 1024;
 
 // The thread body. `loaderContext` is the shared context the shell created

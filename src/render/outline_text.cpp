@@ -5,9 +5,9 @@
 #include <cstring>
 #include <span>
 
+#include "app/app_context.h"
+#include "app/countdown.h"
 #include "assets/embedded_assets.h"
-#include "shell/app_context.h"
-#include "shell/countdown.h"
 #include "timeline/show_tracks.h"
 
 platform::GlyphMetrics glyphMetricsA[platform::kOutlineGlyphCount];
@@ -36,14 +36,12 @@ void DrawTwoDigits(int32_t value) {
 }  // namespace
 
 void AppContext::BuildOutlineFont(OutlineFontId font, int32_t slot, const char* faceName,
-                                  EmbeddedAsset fontBytes) {
+                                  std::span<const uint8_t> fontBytes) {
     if (slot < 0 || slot >= kFontSlots) return;  // no table entry to hold it
     const bool isA = font == OutlineFontId::A;
     GLuint listBase = glGenLists(platform::kOutlineGlyphCount);
     (isA ? fontListBasesA : fontListBasesB)[slot] = listBase;
-    size_t size = fontBytes.data && fontBytes.size > 0 ? static_cast<size_t>(fontBytes.size) : 0;
-    platform::BuildOutlineGlyphLists(std::span<const uint8_t>(fontBytes.data, size), faceName,
-                                     listBase, kGlyphExtrusion,
+    platform::BuildOutlineGlyphLists(fontBytes, faceName, listBase, kGlyphExtrusion,
                                      isA ? glyphMetricsA : glyphMetricsB);
     (isA ? fontSlotA : fontSlotB) = slot;
 }
@@ -88,8 +86,8 @@ void AppContext::DrawScrollText(const char* text, int32_t length, float offset) 
 }
 
 void LoadOutlineFonts() {
-    theApp.BuildOutlineFont(OutlineFontId::A, 0, "Arcade", EmbeddedFontA());
-    theApp.BuildOutlineFont(OutlineFontId::B, 0, "Hero Of Fools", EmbeddedFontB());
+    theApp.BuildOutlineFont(OutlineFontId::A, 0, "Arcade", EmbeddedFontA().Bytes());
+    theApp.BuildOutlineFont(OutlineFontId::B, 0, "Hero Of Fools", EmbeddedFontB().Bytes());
 }
 
 void DrawCountdown() {

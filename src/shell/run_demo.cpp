@@ -5,7 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "shell/app_context.h"
+#include "app/app_context.h"
+#include "render/gl_state.h"
 #include "shell/extensions.h"
 #include "shell/window_proc.h"
 
@@ -82,10 +83,7 @@ int AppContext::RunDemoBasic(StartupRoutine startup, FrameRoutine frame,
 void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
     platform::StartSecondTimer();
     SetupViewport(0, 0);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    SetDepthState();
     platform::HideCursor();
     generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));

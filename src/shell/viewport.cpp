@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "shell/app_context.h"
+#include "app/app_context.h"
 
 ViewportLayout ComputeViewport(int32_t width, int32_t height) {
     ViewportLayout layout;

@@ -1,6 +1,6 @@
 #include "shell/window_proc.h"
 
-#include "shell/countdown.h"
+#include "app/countdown.h"
 
 void WindowProc(const platform::WindowEvent& event) {
     using platform::EventKind;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/app_context.h"
+#include "app/app_context.h"
 #include "support/gl_test_window.h"
 #include "support/test_pictures.h"
 
@@ -116,13 +116,13 @@ TEST_F(TextureLoaderTest, FillsAllTwentyFourTexturesFromTheShowsPictures) {
         EXPECT_EQ(Level(number, 1, GL_TEXTURE_WIDTH), kTextureSize / 2);  // mipmaps built
         EXPECT_EQ(Parameter(number, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
         EXPECT_EQ(Parameter(number, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
-        GLint wrap = number == kEmbeddedPictureTexture ? GL_CLAMP : GL_REPEAT;
+        GLint wrap = number == kTextureEmbeddedPicture ? GL_CLAMP : GL_REPEAT;
         EXPECT_EQ(Parameter(number, GL_TEXTURE_WRAP_S), wrap);
         EXPECT_EQ(Parameter(number, GL_TEXTURE_WRAP_T), wrap);
     }
     // The embedded picture keeps its cut-out: a clear corner is four zeros,
     // the tower in the fish band is opaque.
-    std::vector<uint8_t> picture = Texels(kEmbeddedPictureTexture);
+    std::vector<uint8_t> picture = Texels(kTextureEmbeddedPicture);
     EXPECT_TRUE(TexelNear(picture, 0, 0, {0, 0, 0, 0}, 0));
     EXPECT_EQ(picture[(size_t(512) * kTextureSize + 589) * 4 + 3], 255);
 }
@@ -181,12 +181,12 @@ TEST_F(TextureLoaderTest, WithEveryFileMissingOnlyTheEmbeddedPictureLoads) {
     RunLoader(false);
     EXPECT_EQ(TexturesLoaded.load(), 1);
     for (uint32_t number : kAllNumbers) {
-        int expected = number == kEmbeddedPictureTexture ? kTextureSize : 0;
+        int expected = number == kTextureEmbeddedPicture ? kTextureSize : 0;
         EXPECT_EQ(Level(number, 0, GL_TEXTURE_WIDTH), expected) << "texture " << number;
     }
     // Without the mipmap entry point there is level 0 only.
-    EXPECT_EQ(Level(kEmbeddedPictureTexture, 1, GL_TEXTURE_WIDTH), 0);
-    EXPECT_EQ(Parameter(kEmbeddedPictureTexture, GL_TEXTURE_WRAP_S), GL_CLAMP);
+    EXPECT_EQ(Level(kTextureEmbeddedPicture, 1, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(Parameter(kTextureEmbeddedPicture, GL_TEXTURE_WRAP_S), GL_CLAMP);
 }
 
 TEST_F(TextureLoaderTest, WithoutAContextTheCounterIsStillRaised) {
@@ -194,7 +194,7 @@ TEST_F(TextureLoaderTest, WithoutAContextTheCounterIsStillRaised) {
     TexturesLoaded = 0;
     std::thread(LoadTexturesThread, nullptr).join();
     EXPECT_EQ(TexturesLoaded.load(), 1);
-    EXPECT_EQ(Level(kEmbeddedPictureTexture, 0, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(Level(kTextureEmbeddedPicture, 0, GL_TEXTURE_WIDTH), 0);
 }
 
 TEST_F(TextureLoaderTest, DirectLoadsFromMemoryClampAndFromFilesRepeat) {

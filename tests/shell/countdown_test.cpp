@@ -1,4 +1,4 @@
-#include "shell/countdown.h"
+#include "app/countdown.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,21 @@ struct TickCase {
     int32_t expectMinutes, expectSeconds;
 };
 
-class CountdownTick : public ::testing::TestWithParam<TickCase> {};
+// Puts the countdown back as the process started it, whatever order the
+// tests run in.
+class CountdownTick : public ::testing::TestWithParam<TickCase> {
+protected:
+    void TearDown() override {
+        CountdownMinutes = savedMinutes_;
+        CountdownSeconds = savedSeconds_;
+        CountdownRunning = savedRunning_;
+    }
+
+private:
+    int32_t savedMinutes_ = CountdownMinutes;
+    int32_t savedSeconds_ = CountdownSeconds;
+    bool savedRunning_ = CountdownRunning;
+};
 
 TEST_P(CountdownTick, OneTick) {
     const TickCase& c = GetParam();
@@ -26,12 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CountdownTick,
                          ::testing::Values(TickCase{false, 7, 0, 7, 0},  // not running
                                            TickCase{true, 7, 0, 6, 59},
                                            TickCase{true, 10, 0, 9, 59},
-                                           TickCase{true, 6, 59, 6, 58},
-                                           TickCase{true, 0, 1, 0, 0},
+                                           TickCase{true, 6, 59, 6, 58}, TickCase{true, 0, 1, 0, 0},
                                            TickCase{true, 0, 0, 0, 0}));  // stops at 00:00
 
 TEST(Countdown, StartsAtSevenMinutesStopped) {
-    // Plain tests run before the parameterised ones, so nothing has ticked yet.
     EXPECT_EQ(CountdownMinutes, 7);
     EXPECT_EQ(CountdownSeconds, 0);
     EXPECT_FALSE(CountdownRunning);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "shell/app_context.h"
+#include "app/app_context.h"
 #include "support/gl_test_window.h"
 
 namespace {

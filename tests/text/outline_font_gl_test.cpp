@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "platform/font_outline.h"
 #include "render/outline_text.h"
-#include "shell/app_context.h"
 #include "text_gl_support.h"
 
 namespace {
@@ -169,7 +169,7 @@ TEST_F(OutlineFontTest, BytesOfAnotherNameFallBackToASubstituteThatDraws) {
     glDeleteLists(base, platform::kOutlineGlyphCount);
 
     // Through the font build itself: slot 1 of font A, from the wrong bytes.
-    theApp.BuildOutlineFont(OutlineFontId::A, 1, "Arcade", EmbeddedFontB());
+    theApp.BuildOutlineFont(OutlineFontId::A, 1, "Arcade", EmbeddedFontB().Bytes());
     EXPECT_EQ(theApp.fontSlotA, 1);
     EXPECT_NE(theApp.fontListBasesA[1], theApp.fontListBasesA[0]);
     EXPECT_NE(glyphMetricsA['0'].cellIncrementX, 0.6f) << "still Arcade's digits";

@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/app_context.h"
+#include "render/gl_state.h"
 #include "render/outline_text.h"
-#include "shell/app_context.h"
 
 void ShowTextTest::SetUp() {
     ASSERT_TRUE(gl_.ok()) << "no GL window (is DISPLAY set?)";
     theApp.SetupViewport(kWidth, kHeight);
     // The state start-up leaves before the first frame.
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
+    SetDepthState();
+    SetGlobalGlState();
     LoadOutlineFonts();
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

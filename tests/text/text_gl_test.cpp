@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
+#include "app/countdown.h"
 #include "render/outline_text.h"
-#include "shell/app_context.h"
-#include "shell/countdown.h"
 #include "text_gl_support.h"
 #include "timeline/show_tracks.h"
 

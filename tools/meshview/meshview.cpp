@@ -38,11 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "assets/mesh.h"
 #include "assets/texture_loader.h"
 #include "platform/window.h"
-#include "shell/app_context.h"
 #include "screenshot.h"
 
 namespace {
@@ -212,7 +212,7 @@ bool MakeTextures(const Options& options) {
             LoadTextureFile(&theApp, file.number, file.path, file.flip);
         }
         EmbeddedAsset picture = EmbeddedPicture();
-        LoadTextureMemory(&theApp, kEmbeddedPictureTexture, picture.data, picture.size, false);
+        LoadTextureMemory(&theApp, kTextureEmbeddedPicture, picture.data, picture.size, false);
         return true;
     }
     for (unsigned name = 100; name <= 121; ++name) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/texture_loader.h"
 #include "platform/image.h"
 
 #include "pictures.h"
@@ -25,40 +26,57 @@
 namespace {
 
 struct Job {
-    const char* file;  // relative to the repository root
+    std::string file;  // relative to the repository root
     bool (*paint)(const std::string& path);
 };
 
-const Job kJobs[] = {
-    {"res/ovelmark.png", paint::PaintOverlayMark},
-    {"res/testbeeld.png", paint::PaintTestCard},
-    {"res/Grass.jpg", paint::PaintGrass},
-    {"res/glass_01.png", paint::PaintGlass},
-    {"res/rock_diff.jpg", paint::PaintRock},
-    {"res/moss_rock_diff.jpg", paint::PaintMossRock},
-    {"res/betel-leaf.jpg", paint::PaintBetelLeaf},
-    {"res/grey_rock.jpg", paint::PaintGreyRock},
-    {"res/fake_wood.jpg", paint::PaintWood},
-    {"res/leaf_diff.jpg", paint::PaintLeaf},
-    {"res/pebbles_diff.jpg", paint::PaintPebbles},
-    {"res/183 underwater towers background[1].jpg", paint::PaintTowersPanel},
-    {"res/pandanus_diff.jpg", paint::PaintPandanus},
-    {"res/pandanus_red_diff.jpg", paint::PaintRedPandanus},
-    {"res/zeester_diff.jpg", paint::PaintStarfish},
-    {"res/Treasure_chest_diff.jpg", paint::PaintTreasureChest},
-    {"res/fish_02.jpg", paint::PaintAngelfish},
-    {"res/goldfish.jpg", paint::PaintGoldfish},
-    {"res/fish_07.jpg", paint::PaintNeonTetra},
-    {"res/fish_03.jpg", paint::PaintClownfish},
-    {"res/fish_04.jpg", paint::PaintBlueTang},
-    {"res/quenvaleback.jpg", paint::PaintAquariumBackdrop},
-    {"res/logo.png", paint::PaintLogo},
-    {"assets/picture/lighthouse.png", paint::PaintEmbeddedPicture},
+// The routine that paints each texture's picture; where the picture goes is
+// the loader's table.
+struct Painter {
+    uint32_t texture;
+    bool (*paint)(const std::string& path);
+};
+const Painter kPainters[] = {
+    {kTextureLogoMark, paint::PaintOverlayMark},
+    {kTextureTestCard, paint::PaintTestCard},
+    {kTextureGrass, paint::PaintGrass},
+    {kTextureGlass, paint::PaintGlass},
+    {kTextureRock, paint::PaintRock},
+    {kTextureMossRock, paint::PaintMossRock},
+    {kTextureBetelLeaf, paint::PaintBetelLeaf},
+    {kTextureGreyRock, paint::PaintGreyRock},
+    {kTextureWood, paint::PaintWood},
+    {kTextureLeaf, paint::PaintLeaf},
+    {kTexturePebbles, paint::PaintPebbles},
+    {kTextureTowersPanel, paint::PaintTowersPanel},
+    {kTexturePandanus, paint::PaintPandanus},
+    {kTextureRedPandanus, paint::PaintRedPandanus},
+    {kTextureStarfish, paint::PaintStarfish},
+    {kTextureTreasureChest, paint::PaintTreasureChest},
+    {kTextureAngelfish, paint::PaintAngelfish},
+    {kTextureGoldfish, paint::PaintGoldfish},
+    {kTextureNeonTetra, paint::PaintNeonTetra},
+    {kTextureClownfish, paint::PaintClownfish},
+    {kTextureBlueTang, paint::PaintBlueTang},
+    {kTextureAquariumBackdrop, paint::PaintAquariumBackdrop},
+    {kTextureLogo, paint::PaintLogo},
 };
 
-bool Wanted(const char* file, const std::vector<std::string>& names) {
+// Every picture file the loader reads, then the embedded picture's source.
+std::vector<Job> AllJobs() {
+    std::vector<Job> jobs;
+    for (const TextureFile& picture : kTextureFiles) {
+        for (const Painter& painter : kPainters) {
+            if (painter.texture == picture.number) jobs.push_back({picture.path, painter.paint});
+        }
+    }
+    jobs.push_back({"assets/picture/lighthouse.png", paint::PaintEmbeddedPicture});
+    return jobs;
+}
+
+bool Wanted(const std::string& file, const std::vector<std::string>& names) {
     if (names.empty()) return true;
-    const char* name = std::strrchr(file, '/') + 1;
+    const std::string name = file.substr(file.rfind('/') + 1);
     for (const std::string& wanted : names) {
         if (wanted == name || wanted == file) return true;
     }
@@ -87,8 +105,13 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out + "/res");
         std::filesystem::create_directories(out + "/assets/picture");
     }
+    const std::vector<Job> allJobs = AllJobs();
+    if (allJobs.size() != kTextureFileCount + 1) {
+        std::fprintf(stderr, "painter: a picture of the loader's table has no painter\n");
+        return 1;
+    }
     std::vector<const Job*> jobs;
-    for (const Job& job : kJobs) {
+    for (const Job& job : allJobs) {
         if (Wanted(job.file, names)) jobs.push_back(&job);
     }
     // Pictures are independent: paint them on every core.
@@ -111,7 +134,7 @@ int main(int argc, char** argv) {
     for (std::thread& thread : threads) thread.join();
     int failures = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        const char* file = jobs[i]->file;
+        const char* file = jobs[i]->file.c_str();
         if (results[i] == 1) std::fprintf(stderr, "painter: could not paint %s\n", file);
         if (results[i] == 2)
             std::fprintf(stderr, "painter: %s differs from what the painter makes\n", file);

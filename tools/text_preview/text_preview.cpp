@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
+#include "app/countdown.h"
 #include "platform/window.h"
+#include "render/gl_state.h"
 #include "render/outline_text.h"
-#include "shell/app_context.h"
-#include "shell/countdown.h"
 #include "screenshot.h"
 #include "timeline/show_tracks.h"
 
@@ -81,17 +82,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "text_preview: no GL window of %dx%d\n", o.width, o.height);
         return 1;
     }
-    // The show's start-up state, as far as text needs it.
+    // The show's start-up state.
     theApp.SetupViewport(o.width, o.height);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
+    SetDepthState();
+    SetGlobalGlState();
     LoadOutlineFonts();
 
     // Black bars where the 16:9 picture leaves the window, as the show's clears
     // leave them; the background fills the picture itself.
-    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GLint picture[4];
     glGetIntegerv(GL_VIEWPORT, picture);

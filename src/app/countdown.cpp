@@ -1,4 +1,4 @@
-#include "shell/countdown.h"
+#include "app/countdown.h"
 
 int32_t CountdownMinutes = 7;
 int32_t CountdownSeconds = 0;

@@ -1,10 +1,12 @@
 // The one application object: the window, its contexts and what the loader
-// thread and the text routines need from them.
+// thread and the text routines need from them. Its operations are defined by
+// the layers that own them: the loop and viewport by the shell, the text
+// routines by the renderer.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "assets/embedded_assets.h"
 #include "platform/window.h"
 
 using StartupRoutine = void (*)();
@@ -40,7 +42,7 @@ public:
     // Builds the font's 256 glyph lists into `slot` from the font named
     // `faceName`: `fontBytes` when that is their family, a substitute otherwise.
     void BuildOutlineFont(OutlineFontId font, int32_t slot, const char* faceName,
-                          EmbeddedAsset fontBytes);
+                          std::span<const uint8_t> fontBytes);
     // Draws `length` bytes of `text` (-1: up to the NUL) in font A at the
     // current position, centred horizontally when asked, and leaves the
     // model-view matrix just behind the last glyph.

@@ -1,4 +1,4 @@
-#include "shell/app_context.h"
+#include "app/app_context.h"
 
 AppContext theApp;
 
