@@ -12,6 +12,7 @@
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
+#include "platform/file_bytes.h"
 #include "platform/image.h"
 
 namespace {

@@ -1,34 +1,72 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, GL, end to end, fuzz).
-# Starts a virtual display when none is set.
+# Installs what is missing, builds, and runs every test (unit, GL, end to end,
+# fuzz). Starts a virtual display when none is set.
+#
+#   scripts/test.sh              the test command (CI runs exactly this)
+#   scripts/test.sh --sanitize   the same tests built with AddressSanitizer,
+#                                UndefinedBehaviorSanitizer and leak detection
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
+sanitize=OFF
+case "${1:-}" in
+  "") ;;
+  --sanitize) sanitize=ON ;;
+  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
 
 jobs=$(nproc)
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 120); do
-    [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$n" ]] && break; sleep 0.1; done
-    break
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+start_virtual_display() {
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ $(wc -l <"$number_file") -ge 1 ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  local number
+  number=$(tr -dc 0-9 <"$number_file")
+  rm -f "$number_file"
+  if [[ -z "$number" ]]; then
+    echo "test.sh: the virtual display (Xvfb) did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+}
+if [[ -z "${DISPLAY:-}" ]]; then
+  start_virtual_display
+  echo "test.sh: tests draw on a virtual display, $DISPLAY"
+else
+  echo "test.sh: tests draw on the display $DISPLAY"
 fi
 # No sound card here: a silent device paced in real time.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+if [[ "$sanitize" == ON ]]; then
+  build=build-sanitize
+  # System libraries keep some memory to the end on purpose; ours may not.
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export ASAN_OPTIONS="detect_leaks=1"
+else
+  build=build
+fi
+# Every option stated, so that no earlier configuration of the folder changes it.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
+  -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build" -j"$jobs"
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
+[[ "$sanitize" == ON ]] && exit 0
 
 # Fuzz targets need clang's libFuzzer; they run for a bounded time each.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DINTERLUDE_FUZZ=ON -DINTERLUDE_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-(cd build-fuzz && ctest --output-on-failure -L fuzz --timeout 300)
+(cd build-fuzz && ctest --output-on-failure --no-tests=error -L fuzz --timeout 300)

@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
+#include "platform/file_bytes.h"
 #include "platform/image.h"
 
 std::atomic<int32_t> TexturesLoaded{0};
@@ -70,7 +71,9 @@ bool PreparePixels(std::span<const uint8_t> encoded, bool flip, platform::Image*
 bool PrepareJob(const TextureJob& job, platform::Image* pixels) {
     if (!job.path) return PreparePixels(job.memory, job.flip, pixels);
     std::vector<uint8_t> bytes;
-    if (!platform::ReadFileBytes(job.path, &bytes)) return false;
+    if (!platform::ReadFileBytes(job.path, &bytes, nullptr, platform::kMaxImageFileBytes)) {
+        return false;
+    }
     return PreparePixels(bytes, job.flip, pixels);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "platform/resampled_sound.h"
 #include "platform/sound_decoder.h"
 
@@ -27,9 +27,6 @@ constexpr int kMaxStreams = 256;
 // out a busy moment of the machine; positions account for it.
 constexpr int kDeviceBlockFrames = 1024;
 constexpr int kOfflineBlockFrames = 1024;
-// No sound file of a show comes near this; anything larger is refused
-// rather than read into memory.
-constexpr int64_t kMaxFileBytes = int64_t{512} << 20;
 // Volume changes glide over this time, so that muting does not click.
 constexpr double kRampSeconds = 0.005;
 // Bandwidth of the loop that smooths the device's callback times: the
@@ -60,6 +57,18 @@ public:
     void EndWrite() {
         sequence_.store(sequence_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
+    // Runs `read` (relaxed loads of the published values) until no
+    // publication overlapped it, and returns what it read.
+    template <typename Read>
+    auto Snapshot(Read read) const {
+        for (;;) {
+            const uint32_t sequence = BeginRead();
+            auto values = read();
+            if (EndRead(sequence)) return values;
+        }
+    }
+
+private:
     uint32_t BeginRead() const {
         for (int tries = 0;; ++tries) {
             uint32_t sequence = sequence_.load(std::memory_order_acquire);
@@ -72,7 +81,6 @@ public:
         return sequence_.load(std::memory_order_relaxed) == sequence;
     }
 
-private:
     std::atomic<uint32_t> sequence_{0};
 };
 
@@ -349,24 +357,24 @@ void DeviceCallback(void* user, Uint8* bytes, int length) {
 // The output frame being heard now, never less than the last answer.
 double HeardFrame(Mixer& mixer) {
     if (mixer.kind == OutputKind::Offline) return double(mixer.handedFrames);
-    bool valid = false;
-    int64_t time = 0;
-    double frame = 0.0;
-    double pace = 0.0;
-    int64_t handed = 0;
-    for (;;) {
-        const uint32_t sequence = mixer.clockLock.BeginRead();
-        valid = mixer.publishedValid.load(std::memory_order_relaxed);
-        time = mixer.publishedTime.load(std::memory_order_relaxed);
-        frame = mixer.publishedFrame.load(std::memory_order_relaxed);
-        pace = mixer.publishedPace.load(std::memory_order_relaxed);
-        handed = mixer.publishedHanded.load(std::memory_order_relaxed);
-        if (mixer.clockLock.EndRead(sequence)) break;
-    }
-    if (!valid) return mixer.lastHeard;
-    double heard = frame + double(NowNanoseconds() - time) * pace;
+    struct Published {
+        bool valid;
+        int64_t time;
+        double frame;
+        double pace;
+        int64_t handed;
+    };
+    const Published clock = mixer.clockLock.Snapshot([&] {
+        return Published{mixer.publishedValid.load(std::memory_order_relaxed),
+                         mixer.publishedTime.load(std::memory_order_relaxed),
+                         mixer.publishedFrame.load(std::memory_order_relaxed),
+                         mixer.publishedPace.load(std::memory_order_relaxed),
+                         mixer.publishedHanded.load(std::memory_order_relaxed)};
+    });
+    if (!clock.valid) return mixer.lastHeard;
+    double heard = clock.frame + double(NowNanoseconds() - clock.time) * clock.pace;
     // Nothing can be heard that has not been handed to the output yet.
-    heard = std::min(heard, double(handed));
+    heard = std::min(heard, double(clock.handed));
     mixer.lastHeard = std::max(mixer.lastHeard, heard);
     return mixer.lastHeard;
 }
@@ -456,20 +464,6 @@ void PrepareMixer(Mixer& mixer) {
     mixer.streamBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-    struct stat info {};
-    // Only regular files: a FIFO or a device would block or never end.
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (info.st_size <= 0 || info.st_size > kMaxFileBytes) return false;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    bytes->resize(static_cast<size_t>(info.st_size));
-    const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
-    std::fclose(file);
-    bytes->resize(got);
-    return got > 0;
-}
-
 StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
     Mixer* mixer = theMixer.get();
     if (!mixer) return 0;
@@ -538,7 +532,7 @@ void CloseAudioOutput() {
 StreamHandle CreateStreamFromFile(const char* path) {
     if (!theMixer || !path) return 0;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) return 0;
+    if (!ReadFileBytes(path, &bytes) || bytes.empty()) return 0;
     return AddStream(std::move(bytes));
 }
 
@@ -609,32 +603,33 @@ int64_t StreamBytePosition(StreamHandle handle) {
     if (stream->currentPlay == 0) return 0;
 
     const PlaySegment& segment = stream->segment;
-    uint32_t play = 0;
-    int64_t deviceStart = 0;
-    int64_t deviceEnd = 0;
-    uint64_t sourceStart = 0;
-    uint64_t sourceEnd = 0;
-    for (;;) {
-        const uint32_t sequence = segment.lock.BeginRead();
-        play = segment.play.load(std::memory_order_relaxed);
-        deviceStart = segment.deviceStart.load(std::memory_order_relaxed);
-        deviceEnd = segment.deviceEnd.load(std::memory_order_relaxed);
-        sourceStart = segment.sourceStart.load(std::memory_order_relaxed);
-        sourceEnd = segment.sourceEnd.load(std::memory_order_relaxed);
-        if (segment.lock.EndRead(sequence)) break;
-    }
+    struct Segment {
+        uint32_t play;
+        int64_t deviceStart;
+        int64_t deviceEnd;
+        uint64_t sourceStart;
+        uint64_t sourceEnd;
+    };
+    const Segment now = segment.lock.Snapshot([&] {
+        return Segment{segment.play.load(std::memory_order_relaxed),
+                       segment.deviceStart.load(std::memory_order_relaxed),
+                       segment.deviceEnd.load(std::memory_order_relaxed),
+                       segment.sourceStart.load(std::memory_order_relaxed),
+                       segment.sourceEnd.load(std::memory_order_relaxed)};
+    });
 
     double sourceFrame = 0.0;  // a play not yet begun in the mixer is at its start
-    if (play == stream->currentPlay) {
+    if (now.play == stream->currentPlay) {
         const double heard = HeardFrame(mixer);
         constexpr double kFixedOne = 4294967296.0;
-        if (heard <= double(deviceStart)) {
-            sourceFrame = double(sourceStart) / kFixedOne;
-        } else if (heard >= double(deviceEnd)) {
-            sourceFrame = double(sourceEnd) / kFixedOne;
+        if (heard <= double(now.deviceStart)) {
+            sourceFrame = double(now.sourceStart) / kFixedOne;
+        } else if (heard >= double(now.deviceEnd)) {
+            sourceFrame = double(now.sourceEnd) / kFixedOne;
         } else {
-            sourceFrame = double(sourceStart) / kFixedOne +
-                          (heard - double(deviceStart)) * double(stream->sound.step()) / kFixedOne;
+            sourceFrame = double(now.sourceStart) / kFixedOne + (heard - double(now.deviceStart)) *
+                                                                    double(stream->sound.step()) /
+                                                                    kFixedOne;
         }
     }
     int64_t bytes = static_cast<int64_t>(std::floor(sourceFrame)) * stream->fileChannels * 2;

@@ -1,21 +1,19 @@
 #include "platform/image.h"
 
-#include <fcntl.h>
 #include <spng.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "platform/file_bytes.h"
 
 namespace platform {
 
@@ -261,42 +259,9 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* image, std::string* erro
     return DecodeImageAtLeast(bytes, 0, 0, image, error);
 }
 
-bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes, std::string* error) {
-    bytes->clear();
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, std::string(path) + ": " + std::strerror(errno));
-    struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok) {
-        ::close(fd);
-        return Fail(error, std::string(path) + ": not a regular file");
-    }
-    if (info.st_size > kMaxImageFileBytes) {
-        ::close(fd);
-        return Fail(error, std::string(path) + ": file too large");
-    }
-    try {
-        bytes->resize(static_cast<size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return Fail(error, std::string(path) + ": out of memory");
-    }
-    size_t done = 0;
-    while (done < bytes->size()) {
-        ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    // A file that shrank while being read is taken as far as it went.
-    bytes->resize(done);
-    return true;
-}
-
 bool DecodeImageFile(const char* path, Image* image, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, &bytes, error)) {
+    if (!ReadFileBytes(path, &bytes, error, kMaxImageFileBytes)) {
         ClearImage(image);
         return false;
     }

@@ -41,10 +41,8 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* image, std::string* erro
 bool DecodeImageAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHeight, Image* image,
                         std::string* error = nullptr);
 
-// Reads a whole regular file of at most kMaxImageFileBytes.
-bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes, std::string* error = nullptr);
-
-// ReadFileBytes followed by DecodeImage: the simple call for tools.
+// The file read whole (at most kMaxImageFileBytes), then DecodeImage: the
+// simple call for tools.
 bool DecodeImageFile(const char* path, Image* image, std::string* error = nullptr);
 
 // Resamples to width x height (each 1 to kMaxImageSide) with an area filter:

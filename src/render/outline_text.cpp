@@ -16,7 +16,8 @@ platform::GlyphMetrics glyphMetricsB[platform::kOutlineGlyphCount];
 namespace {
 
 // The scroller draws a glyph while its right edge plus the offset lies in this
-// open interval: 16 units, the width of the picture at the scroller's depth.
+// open interval, 16 units wide. At the scroller's depth of 8 the picture is
+// about 11.8 units wide, so glyphs come and go out of sight.
 constexpr double kScrollWindowLeft = -15.0;
 constexpr double kScrollWindowRight = 1.0;
 

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/file_bytes.h"
 
 namespace {
 
@@ -47,21 +50,6 @@ void ReplaceKeys(KeyTrack* track, Keyframe* keys, int32_t count) {
     std::free(track->keys);
     track->keys = keys;
     track->keyCount = count;
-}
-
-// The bytes of the file worth reading: its header and the declared keys it
-// holds whole. Bounding the count by the file's length before anything is
-// allocated keeps an absurd count from becoming an absurd allocation.
-size_t TrackImageSize(FILE* file) {
-    unsigned char header[kKeyFileHeaderBytes];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) return 0;
-    int32_t declared = ReadInt32(header);
-    if (declared <= 0 || std::fseek(file, 0, SEEK_END) != 0) return sizeof header;
-    long length = std::ftell(file);
-    if (length < static_cast<long>(sizeof header)) return sizeof header;
-    size_t held = (static_cast<size_t>(length) - sizeof header) / kKeyFileBytes;
-    size_t keys = std::min(static_cast<size_t>(declared), held);
-    return sizeof header + keys * kKeyFileBytes;
 }
 
 }  // namespace
@@ -145,21 +133,9 @@ int32_t DecodeKeyTrack(const unsigned char* bytes, size_t size, KeyTrack* track)
 }
 
 int32_t LoadKeyTrackFile(const char* path, KeyTrack* track) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return 1;
-
-    size_t imageSize = TrackImageSize(file);
-    unsigned char* image = static_cast<unsigned char*>(std::malloc(imageSize ? imageSize : 1));
-    if (image) {
-        // A short read (a read error, a file that shrank) decodes what came.
-        std::rewind(file);
-        size_t got = std::fread(image, 1, imageSize, file);
-        DecodeKeyTrack(image, got, track);
-        std::free(image);
-    } else {
-        ReplaceKeys(track, nullptr, 0);
-    }
-    std::fclose(file);
+    std::vector<uint8_t> image;
+    if (!platform::ReadFileBytes(path, &image)) return 1;
+    DecodeKeyTrack(image.data(), image.size(), track);
     return 0;
 }
 

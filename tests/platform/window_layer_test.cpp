@@ -8,6 +8,9 @@
 #include "shell/extensions.h"
 #include "support/gl_test_window.h"
 
+// Last: Xlib defines macros (None, Bool, Status) that other headers trip on.
+#include <GL/glx.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,12 +32,31 @@ TEST(WindowLayer, BasicFormatHasAlphaAndADeepDepthBuffer) {
     EXPECT_TRUE(doubleBuffered);
 }
 
+// Whether the X server offers a double-buffered RGBA window format with at
+// least 8 samples (Xvfb offers none).
+bool ServerOffersEightSamples() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const int wanted[] = {GLX_X_RENDERABLE, True,        GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                          GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_DOUBLEBUFFER,  True,
+                          GLX_SAMPLE_BUFFERS, 1,          GLX_SAMPLES,       8,
+                          None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
+    if (configs) XFree(configs);
+    XCloseDisplay(display);
+    return count > 0;
+}
+
 TEST(WindowLayer, MultisampleFormatIsRealOrAbsent) {
     std::string error;
     ASSERT_TRUE(platform::OpenWindowSystem(&error)) << error;
     platform::WindowHandle window = platform::CreateGlWindow(
         platform::SurfaceFormat::Multisample8, platform::Placement::Windowed, 64, 64);
-    if (!window) GTEST_SKIP() << "no 8-sample format on this display (as under Xvfb)";
+    // Absent exactly when the server has no such format: then the show takes
+    // its plain path.
+    ASSERT_EQ(window != nullptr, ServerOffersEightSamples());
+    if (!window) return;
     platform::GlContextHandle context = platform::CreateGlContext(window);
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(platform::MultisamplingActive());

@@ -1,15 +1,25 @@
 #include "support/private_display.h"
 
 #include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 PrivateDisplay::PrivateDisplay(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t parent = getpid();
     server_ = fork();
     if (server_ == 0) {
+        // The server ends with the test however the test ends, and holds
+        // none of the test's output: CTest waits for whoever has its pipe.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
         close(fds[0]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         std::string fd = std::to_string(fds[1]);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,9 +45,13 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOpti
     if (argv.empty()) return false;
     stdoutPath_ = MakeTempPath("out");
     stderrPath_ = MakeTempPath("err");
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+        // Ends with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
         int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
         if (out >= 0) dup2(out, STDOUT_FILENO);

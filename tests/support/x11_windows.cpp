@@ -8,6 +8,18 @@
 
 namespace {
 
+// Windows may vanish between two requests (a show that is ending). Xlib's
+// default handler would end the whole test process for that, leaving its
+// show and display behind; a vanished window is simply not one of the show's.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* OpenDisplay(const char* name) {
+    XSetErrorHandler(IgnoreXErrors);
+    return XOpenDisplay(name);
+}
+
 std::vector<Window> MappedWindowsOf(Display* display, pid_t pid) {
     std::vector<Window> found;
     Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -44,7 +56,7 @@ std::vector<Window> MappedWindowsOf(Display* display, pid_t pid) {
 }  // namespace
 
 bool WaitForMappedWindow(const char* displayName, pid_t pid, std::chrono::milliseconds timeout) {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenDisplay(displayName);
     if (!display) return false;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     bool found = false;
@@ -57,7 +69,7 @@ bool WaitForMappedWindow(const char* displayName, pid_t pid, std::chrono::millis
 }
 
 bool RequestClose(const char* displayName, pid_t pid) {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenDisplay(displayName);
     if (!display) return false;
     std::vector<Window> windows = MappedWindowsOf(display, pid);
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Renders a specimen of the show's two fonts to a PNG, to look at them as a person would.
 
   tools/fonts/font_sheet.py [--fonts DIR] [--out sheet.png]

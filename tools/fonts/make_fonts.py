@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Makes the two TrueType fonts that the show carries inside its executable.
 
   tools/fonts/make_fonts.py           writes assets/fonts/arcade.ttf and hero_of_fools.ttf

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
+#include "platform/file_bytes.h"
 #include "platform/image.h"
 
 #include "pictures.h"

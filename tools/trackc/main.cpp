@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "track_text.h"
 
 namespace {
@@ -31,13 +31,12 @@ int Usage(const std::string& problem) {
     return kExitUsage;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    *bytes = content.str();
-    return !in.bad();
+// False with "<path>: <reason>" in *error when the file cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+    std::vector<uint8_t> data;
+    if (!platform::ReadFileBytes(path.c_str(), &data, error)) return false;
+    bytes->assign(data.begin(), data.end());
+    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -83,10 +82,9 @@ int Compile(const std::vector<std::string>& args) {
     }
     if (sourcePath.empty()) return Usage("compile needs a source file");
 
-    std::string text;
-    if (!ReadWholeFile(sourcePath, &text)) {
-        std::fprintf(stderr, "trackc: cannot read %s: %s\n", sourcePath.c_str(),
-                     std::strerror(errno));
+    std::string text, error;
+    if (!ReadWholeFile(sourcePath, &text, &error)) {
+        std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
         return kExitInvalid;
     }
     trackc::TrackSource source;
@@ -182,10 +180,9 @@ int Dump(const std::vector<std::string>& args) {
 
     trackc::TrackSource source{base, {}};
     for (const std::string& name : names) {
-        std::string path = TrackFilePath(dir, base, name), bytes, note;
-        if (!ReadWholeFile(path, &bytes)) {
-            std::fprintf(stderr, "trackc: cannot read %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+        std::string path = TrackFilePath(dir, base, name), bytes, note, error;
+        if (!ReadWholeFile(path, &bytes, &error)) {
+            std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
             return kExitInvalid;
         }
         source.tracks.push_back(trackc::DecodeTrackFile(name, bytes, &note));

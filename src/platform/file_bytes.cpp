@@ -1,0 +1,58 @@
+#include "platform/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+bool Fail(const char* path, const std::string& reason, std::string* error) {
+    if (error) *error = std::string(path) + ": " + reason;
+    return false;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes, std::string* error,
+                   int64_t maxBytes) {
+    bytes->clear();
+    // Non-blocking, or opening a FIFO would wait for a writer; reads of a
+    // regular file are not affected by it.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Fail(path, std::strerror(errno), error);
+    struct stat info = {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular) {
+        ::close(fd);
+        return Fail(path, S_ISDIR(info.st_mode) ? "a directory, not a file" : "not a regular file",
+                    error);
+    }
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        return Fail(path, "file too large", error);
+    }
+    try {
+        bytes->resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return Fail(path, "out of memory", error);
+    }
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    bytes->resize(done);
+    return true;
+}
+
+}  // namespace platform
