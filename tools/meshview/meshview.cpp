@@ -45,7 +45,6 @@
 #include "platform/window.h"
 #include "render/aquarium.h"
 #include "screenshot.h"
-#include "show_pictures.h"
 
 namespace {
 
@@ -187,7 +186,7 @@ bool MakeTextures(const Options& options) {
         return width > 0;
     }
     if (options.pictures) {
-        LoadShowPictures();
+        LoadAllTextures(&theApp);
         return true;
     }
     for (uint32_t name = kTextureGrass; name <= kTextureEmbeddedPicture; ++name) {

@@ -29,13 +29,13 @@
 
 #include "app/app_context.h"
 #include "app/countdown.h"
+#include "assets/texture_loader.h"
 #include "platform/window.h"
 #include "render/aquarium.h"
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
 #include "screenshot.h"
-#include "show_pictures.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     SetDepthState();
     SetGlobalGlState();
     LoadOutlineFonts();
-    LoadShowPictures();
+    LoadAllTextures(&theApp);
 
     CountdownMinutes = o.minutes;
     CountdownSeconds = o.seconds;
