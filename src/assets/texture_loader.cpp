@@ -200,12 +200,16 @@ void LoadTextureMemory(AppContext* app, uint32_t number, const uint8_t* data, in
     LoadJob(app, {number, nullptr, {data, static_cast<size_t>(size)}, flip, GL_CLAMP});
 }
 
+void LoadAllTextures(AppContext* app) {
+    TexturePipeline pipeline(AllJobs());
+    pipeline.Run(app);
+}
+
 uint32_t LoadTexturesThread(void* loaderContext) {
     platform::GlContextHandle context = loaderContext;
     // Without a current context no upload could land: go straight to the end.
     if (context && platform::MakeGlContextCurrent(theApp.deviceContext, context)) {
-        TexturePipeline pipeline(AllJobs());
-        pipeline.Run(&theApp);
+        LoadAllTextures(&theApp);
         // The main context sees the textures once they are complete here.
         glFinish();
     }

@@ -32,6 +32,11 @@ constexpr int kTextureSize = 1024;
 // texture, raises TexturesLoaded, then releases and deletes the context.
 uint32_t LoadTexturesThread(void* loaderContext);
 
+// Every picture and the embedded one into their numbers on the calling
+// thread's current context, the way the loader thread loads them, without
+// touching TexturesLoaded: for tools and benchmarks.
+void LoadAllTextures(AppContext* app);
+
 // Decode a picture file or an encoded picture in memory into the texture
 // `number` (GL_REPEAT for a file, GL_CLAMP from memory). A picture that
 // cannot be read leaves the number without an image; nothing is reported.

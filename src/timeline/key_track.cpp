@@ -67,6 +67,18 @@ TrackSet* CreateTrackSet(const char* baseName) {
     return set;
 }
 
+void DestroyTrackSet(TrackSet* set) {
+    if (!set) return;
+    for (int32_t i = 0; i < set->trackCount; ++i) {
+        std::free(set->tracks[i]->keys);
+        std::free(set->tracks[i]->name);
+        std::free(set->tracks[i]);
+    }
+    std::free(set->tracks);
+    std::free(set->baseName);
+    std::free(set);
+}
+
 KeyTrack* OpenKeyTrack(TrackSet* set, const char* name) {
     // A set that could not be made hands out no tracks; a null track reads 0.0.
     if (!set) return nullptr;

@@ -40,6 +40,10 @@ struct TrackSet {
 // A new empty track set holding a copy of `baseName`; null when out of memory.
 TrackSet* CreateTrackSet(const char* baseName);
 
+// Frees the set and every track it holds. The show keeps its set to the end;
+// tests and reloads free theirs. A null set is ignored.
+void DestroyTrackSet(TrackSet* set);
+
 // The track of that name (exact match); a new one is appended and its file
 // loaded on first use, whether or not the file could be read. Null only when
 // `set` is null or memory runs out.

@@ -7,7 +7,21 @@ const char* const kShowTrackNames[kShowTrackCount] = {
 
 KeyTrack* showTracks[kShowTrackCount] = {};
 
+namespace {
+
+TrackSet* showTrackSet = nullptr;
+
+}  // namespace
+
 void OpenShowTracks() {
-    TrackSet* set = CreateTrackSet(kShowTrackSetName);
-    for (int i = 0; i < kShowTrackCount; ++i) showTracks[i] = OpenKeyTrack(set, kShowTrackNames[i]);
+    showTrackSet = CreateTrackSet(kShowTrackSetName);
+    for (int i = 0; i < kShowTrackCount; ++i) {
+        showTracks[i] = OpenKeyTrack(showTrackSet, kShowTrackNames[i]);
+    }
+}
+
+void CloseShowTracks() {
+    for (KeyTrack*& track : showTracks) track = nullptr;
+    DestroyTrackSet(showTrackSet);
+    showTrackSet = nullptr;
 }

@@ -36,3 +36,7 @@ extern KeyTrack* showTracks[kShowTrackCount];
 // Creates the track set "sync" and opens the fifteen tracks in order, each
 // from res/sync_<name>.track; a missing file leaves its track reading 0.0.
 void OpenShowTracks();
+
+// Frees the set OpenShowTracks made and sets every track back to null. The
+// show never calls it; tests do, and so does a reload of the timeline.
+void CloseShowTracks();

@@ -26,7 +26,7 @@
 namespace {
 thread_local bool counting = false;
 std::atomic<int> allocations{0};
-void Count() {
+[[maybe_unused]] void Count() {
     if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace

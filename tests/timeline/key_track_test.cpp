@@ -258,6 +258,7 @@ TEST(OpenKeyTrack, SecondOpenReturnsTheSameTrackWithoutReading) {
     EXPECT_EQ(set->trackCount, 2);
     EXPECT_EQ(set->tracks[0], first);
     EXPECT_EQ(set->tracks[1], upper);
+    DestroyTrackSet(set);
 }
 
 TEST(OpenKeyTrack, UnreadableTracksStillOpenEmpty) {
@@ -275,6 +276,8 @@ TEST(OpenKeyTrack, UnreadableTracksStillOpenEmpty) {
     EXPECT_EQ(tooLong->keyCount, 0);
     EXPECT_EQ(tooLong->name, longName);
     EXPECT_EQ(OpenKeyTrack(nullptr, "a"), nullptr);
+    DestroyTrackSet(set);
+    DestroyTrackSet(nullptr);
 }
 
 }  // namespace

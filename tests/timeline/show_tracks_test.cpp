@@ -28,6 +28,9 @@ TEST(OpenShowTracks, OpensTheFifteenInOrderFromResSync) {
     // Tracks without a file read 0.0.
     EXPECT_EQ(SampleKeyTrack(showTracks[kControl2], 5.0), 0.0f);
     EXPECT_EQ(showTracks[kFishRZ]->keyCount, 0);
+
+    CloseShowTracks();
+    for (KeyTrack* track : showTracks) EXPECT_EQ(track, nullptr);
 }
 
 }  // namespace

@@ -39,10 +39,11 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "assets/embedded_assets.h"
 #include "assets/mesh.h"
 #include "assets/texture_loader.h"
+#include "assets/texture_numbers.h"
 #include "platform/window.h"
+#include "render/aquarium.h"
 #include "screenshot.h"
 
 namespace {
@@ -64,49 +65,26 @@ struct Options {
     int panelHeight = 450;
 };
 
-// The aquarium's drawing order and the texture bound for each mesh.
-struct SetStep {
-    int texture;
-    std::vector<int> meshes;
-};
-const std::vector<SetStep> kSetOrder = {
-    {100, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
-    {102, {44, 45, 46, 48, 49, 33}},
-    {103, {47, 9}},
-    {104, {31}},
-    {107, {35, 36, 37, 38, 39}},
-    {105, {50}},
-    {106, {2, 3}},
-    {108, {34}},
-    {109, {1}},
-    {110, {40, 42}},
-    {111, {41}},
-    {112, {51}},
-    {113, {6}},
-};
-const int kGlassTexture = 101;
-const int kBackdropTexture = 119;
-
-int TextureOfMesh(int number) {
-    if (number == 32 || number == 43) return kGlassTexture;
-    for (const auto& step : kSetOrder) {
-        for (int m : step.meshes) {
-            if (m == number) return step.texture;
+// The texture the aquarium binds for a set mesh, the skin a school gives a fish.
+uint32_t TextureOfMesh(int number) {
+    for (const AquariumSetRun& run : kAquariumSetRuns) {
+        for (int m : run.meshes) {
+            if (m == number) return run.texture;
         }
     }
     switch (number) {
         case 5:
-            return 114;
+            return kTextureAngelfish;
         case 10:
-            return 115;
+            return kTextureGoldfish;
         case 8:
-            return 116;
+            return kTextureNeonTetra;
         case 4:
-            return 117;
+            return kTextureClownfish;
         case 7:
-            return 118;
+            return kTextureBlueTang;
         default:
-            return 121;
+            return kTextureEmbeddedPicture;
     }
 }
 
@@ -115,37 +93,37 @@ bool IsFish(int number) {
 }
 
 // A stand-in colour for each picture, so the set reads as it will.
-std::array<float, 4> TintOf(int texture) {
+std::array<float, 4> TintOf(uint32_t texture) {
     switch (texture) {
-        case 100:
+        case kTextureGrass:
             return {0.40f, 0.72f, 0.28f, 1.0f};  // grass
-        case 101:
+        case kTextureGlass:
             return {0.75f, 0.90f, 0.95f, 0.2f};  // glass
-        case 102:
+        case kTextureRock:
             return {0.58f, 0.55f, 0.52f, 1.0f};  // rock
-        case 103:
+        case kTextureMossRock:
             return {0.42f, 0.56f, 0.32f, 1.0f};  // moss rock
-        case 104:
+        case kTextureBetelLeaf:
             return {0.30f, 0.66f, 0.22f, 1.0f};  // betel leaf
-        case 105:
+        case kTextureGreyRock:
             return {0.52f, 0.52f, 0.55f, 1.0f};  // grey rock
-        case 106:
+        case kTextureWood:
             return {0.58f, 0.42f, 0.26f, 1.0f};  // wood
-        case 107:
+        case kTextureLeaf:
             return {0.26f, 0.62f, 0.28f, 1.0f};  // leaf
-        case 108:
+        case kTexturePebbles:
             return {0.80f, 0.72f, 0.58f, 1.0f};  // pebbles
-        case 109:
+        case kTextureTowersPanel:
             return {0.25f, 0.45f, 0.65f, 1.0f};  // back panel
-        case 110:
+        case kTexturePandanus:
             return {0.38f, 0.64f, 0.22f, 1.0f};  // pandanus
-        case 111:
+        case kTextureRedPandanus:
             return {0.72f, 0.26f, 0.22f, 1.0f};  // red pandanus
-        case 112:
+        case kTextureStarfish:
             return {0.95f, 0.52f, 0.22f, 1.0f};  // starfish
-        case 113:
+        case kTextureTreasureChest:
             return {0.62f, 0.44f, 0.20f, 1.0f};  // chest
-        case 119:
+        case kTextureAquariumBackdrop:
             return {0.10f, 0.32f, 0.50f, 1.0f};  // backdrop
         default:
             return {0.85f, 0.85f, 0.85f, 1.0f};
@@ -200,7 +178,7 @@ std::vector<uint8_t> UvCardPicture() {
 
 bool MakeTextures(const Options& options) {
     if (!options.pictureFile.empty()) {
-        for (unsigned name = 100; name <= 121; ++name) {
+        for (uint32_t name = kTextureGrass; name <= kTextureEmbeddedPicture; ++name) {
             LoadTextureFile(&theApp, name, options.pictureFile.c_str(), false);
         }
         GLint width = 0;
@@ -208,91 +186,41 @@ bool MakeTextures(const Options& options) {
         return width > 0;
     }
     if (options.pictures) {
-        for (const TextureFile& file : kTextureFiles) {
-            LoadTextureFile(&theApp, file.number, file.path, file.flip);
-        }
-        EmbeddedAsset picture = EmbeddedPicture();
-        LoadTextureMemory(&theApp, kTextureEmbeddedPicture, picture.data, picture.size, false);
+        LoadAllTextures(&theApp);
         return true;
     }
-    for (unsigned name = 100; name <= 121; ++name) {
-        bool fish = (name >= 114 && name <= 118) || name == 121;
-        UploadTexture(name, (fish || options.uvCard)
-                                ? UvCardPicture()
-                                : CheckerPicture(TintOf(static_cast<int>(name))));
+    for (uint32_t name = kTextureGrass; name <= kTextureEmbeddedPicture; ++name) {
+        bool fish = (name >= kTextureAngelfish && name <= kTextureBlueTang) ||
+                    name == kTextureEmbeddedPicture;
+        UploadTexture(name,
+                      (fish || options.uvCard) ? UvCardPicture() : CheckerPicture(TintOf(name)));
     }
     return true;
 }
 
-// The aquarium's light: GL_LIGHT1, set with the identity model-view matrix.
-void SetAquariumLight(float b) {
+// The aquarium's light, given in eye space.
+void SetLight(float b) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    float ambientLevel = static_cast<float>(0.8 * static_cast<double>(b));
-    const float ambient[4] = {ambientLevel, ambientLevel, ambientLevel, 1.0f};
-    const float diffuse[4] = {b, b, b, 1.0f};
-    const float position[4] = {0.0f, 1.0f, 10.0f, 0.0f};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, position);
-    glEnable(GL_LIGHT1);
+    SetAquariumLight(b);
 }
 
 void DrawMeshNumber(int number) {
     DrawMesh(MeshByNumber(number));
 }
 
-// The set transform: translate, scale 0.5, rotate about X, Y, then Z.
 void LoadSetTransform(const Camera& c) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(c.tx, c.ty, c.tz);
-    glScalef(0.5f, 0.5f, 0.5f);
-    glRotatef(c.rotX, 1, 0, 0);
-    glRotatef(c.rotY, 0, 1, 0);
-    glRotatef(c.rotZ, 0, 0, 1);
+    ApplyAquariumCamera(c.rotX, c.rotY, c.rotZ, c.tx, c.ty, c.tz);
 }
 
-void DrawBackdrop() {
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glBindTexture(GL_TEXTURE_2D, kBackdropTexture);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    glTranslatef(0, 0, -2);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex3f(-1.5f, -1, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(1.5f, -1, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(1.5f, 1, 0);
-    glTexCoord2f(0, 0);
-    glVertex3f(-1.5f, 1, 0);
-    glEnd();
-    glClear(GL_DEPTH_BUFFER_BIT);
-}
-
-// The whole set as the aquarium draws it: glass first, blended, then the
-// rest ordered by texture.
+// The backdrop and the whole set, exactly as the show draws them; the
+// backdrop takes the current colour, which the show leaves white.
 void DrawSet(const Camera& camera, float b) {
-    DrawBackdrop();
-    SetAquariumLight(b);
-    glEnable(GL_LIGHTING);
-    LoadSetTransform(camera);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, kGlassTexture);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawMeshNumber(32);
-    DrawMeshNumber(43);
-    glDisable(GL_BLEND);
-    for (const auto& step : kSetOrder) {
-        glBindTexture(GL_TEXTURE_2D, step.texture);
-        for (int m : step.meshes) DrawMeshNumber(m);
-    }
-    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_MODELVIEW);
+    glColor4f(1, 1, 1, 1);
+    DrawAquarium(b, camera.rotX, camera.rotY, camera.rotZ, camera.tx, camera.ty, camera.tz);
 }
 
 struct Bounds {
@@ -350,15 +278,12 @@ Camera Framed(const Mesh& mesh, float rotX, float rotY, float rotZ, float scale,
 }
 
 void DrawOneSetMesh(int number, const Camera& camera, float b) {
-    SetAquariumLight(b);
+    SetLight(b);
     glEnable(GL_LIGHTING);
     LoadSetTransform(camera);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, TextureOfMesh(number));
-    if (TextureOfMesh(number) == kGlassTexture) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    if (TextureOfMesh(number) == kTextureGlass) glEnable(GL_BLEND);
     DrawMeshNumber(number);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
@@ -367,7 +292,7 @@ void DrawOneSetMesh(int number, const Camera& camera, float b) {
 // A fish as the school draws it: unlit, white, textured; `lit` adds the
 // aquarium's light to show the shape.
 void DrawOneFish(int number, const Camera& camera, bool lit) {
-    SetAquariumLight(1.0f);
+    SetLight(1.0f);
     if (lit) glEnable(GL_LIGHTING);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -518,6 +443,7 @@ int main(int argc, char** argv) {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

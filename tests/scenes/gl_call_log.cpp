@@ -1,0 +1,61 @@
+#include "gl_call_log.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+bool logging = false;
+std::vector<GlCall> calls;
+
+// The driver's own entry point of the same name.
+template <typename Fn>
+Fn Real(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+void OpenGlCallLog() {
+    calls.clear();
+    logging = true;
+}
+
+std::vector<GlCall> CloseGlCallLog() {
+    logging = false;
+    return std::move(calls);
+}
+
+extern "C" {
+
+void glBindTexture(GLenum target, GLuint texture) {
+    static const auto real = Real<void (*)(GLenum, GLuint)>("glBindTexture");
+    if (logging) calls.push_back({GlCall::Bind, texture, 0, nullptr, 0, false, false, false, {}});
+    real(target, texture);
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    static const auto real = Real<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    if (logging) {
+        GlCall call{GlCall::Draw, 0, mode, nullptr, count, false, false, false, {}};
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        call.texture = static_cast<GLuint>(bound);
+        void* vertices = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertices);
+        call.vertices = vertices;
+        call.blend = glIsEnabled(GL_BLEND);
+        call.lighting = glIsEnabled(GL_LIGHTING);
+        call.texturing = glIsEnabled(GL_TEXTURE_2D);
+        glGetFloatv(GL_CURRENT_COLOR, call.colour.data());
+        calls.push_back(call);
+    }
+    real(mode, first, count);
+}
+
+void glBegin(GLenum mode) {
+    static const auto real = Real<void (*)(GLenum)>("glBegin");
+    if (logging) calls.push_back({GlCall::Begin, 0, mode, nullptr, 0, false, false, false, {}});
+    real(mode);
+}
+
+}  // extern "C"

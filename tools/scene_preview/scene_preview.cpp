@@ -1,0 +1,198 @@
+// Renders one frame of a scene as the show draws it, with the show's own
+// pictures, at a screen size of your choice, into a PNG: to look at a scene
+// as the hall would. Run from the repository root (it reads res/); needs a
+// display (DISPLAY, e.g. Xvfb).
+//
+//   scene_preview aquarium [--camera RX,RY,RZ,TX,TY,TZ] [--brightness B]
+//   scene_preview announcement [--values E,BG,LL,LA,LS,SPIN,X]
+//   scene_preview testcard
+//   scene_preview logofade [--fade F] [--over-aquarium]
+//
+// Common options:
+//   --size WxH      the screen (default 1920x1080); other shapes are
+//                   letterboxed or cropped as the show does
+//   --clock MM:SS   the countdown shown where the scene draws it (07:00)
+//   --fish-z X      the scroller's position (0)
+//   --no-text       leave out the countdown and the scroller
+//   --out FILE      the PNG to write (default scene.png)
+//
+// A frame is composed as the show's director composes it: clear, the scene,
+// the countdown where the scene has one, then the scroller. The logo fade
+// over the aquarium is the director's scene with the aquarium and the
+// countdown under the veil.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/countdown.h"
+#include "assets/texture_loader.h"
+#include "platform/window.h"
+#include "render/aquarium.h"
+#include "render/gl_state.h"
+#include "render/outline_text.h"
+#include "render/overlays.h"
+#include "screenshot.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+enum class Scene { Aquarium, Announcement, TestCard, LogoFade };
+
+struct Options {
+    Scene scene = Scene::Aquarium;
+    int width = 1920;
+    int height = 1080;
+    float camera[6] = {-80, 0, 0, 0, -6, -32};
+    float brightness = 1;
+    float announcement[7] = {0, 1, 1, 1, 0.3f, 0, -2};
+    float fade = 1;
+    bool overAquarium = false;
+    int minutes = 7;
+    int seconds = 0;
+    float fishZ = 0;
+    bool text = true;
+    std::string out = "scene.png";
+};
+
+bool ParseScene(const char* name, Scene* scene) {
+    const struct {
+        const char* name;
+        Scene scene;
+    } kScenes[] = {{"aquarium", Scene::Aquarium},
+                   {"announcement", Scene::Announcement},
+                   {"testcard", Scene::TestCard},
+                   {"logofade", Scene::LogoFade}};
+    for (const auto& entry : kScenes) {
+        if (!std::strcmp(name, entry.name)) {
+            *scene = entry.scene;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Parse(int argc, char** argv, Options* o) {
+    if (argc < 2 || !ParseScene(argv[1], &o->scene)) return false;
+    for (int i = 2; i < argc; ++i) {
+        const char* key = argv[i];
+        if (!std::strcmp(key, "--no-text")) {
+            o->text = false;
+            continue;
+        }
+        if (!std::strcmp(key, "--over-aquarium")) {
+            o->overAquarium = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        float* c = o->camera;
+        float* a = o->announcement;
+        bool ok = true;
+        if (!std::strcmp(key, "--size")) {
+            ok = std::sscanf(value, "%dx%d", &o->width, &o->height) == 2 && o->width > 0 &&
+                 o->height > 0;
+        } else if (!std::strcmp(key, "--camera")) {
+            ok = std::sscanf(value, "%f,%f,%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3], &c[4],
+                             &c[5]) == 6;
+        } else if (!std::strcmp(key, "--brightness")) {
+            o->brightness = std::strtof(value, nullptr);
+        } else if (!std::strcmp(key, "--values")) {
+            ok = std::sscanf(value, "%f,%f,%f,%f,%f,%f,%f", &a[0], &a[1], &a[2], &a[3], &a[4],
+                             &a[5], &a[6]) == 7;
+        } else if (!std::strcmp(key, "--fade")) {
+            o->fade = std::strtof(value, nullptr);
+        } else if (!std::strcmp(key, "--clock")) {
+            ok = std::sscanf(value, "%d:%d", &o->minutes, &o->seconds) == 2;
+        } else if (!std::strcmp(key, "--fish-z")) {
+            o->fishZ = std::strtof(value, nullptr);
+        } else if (!std::strcmp(key, "--out")) {
+            o->out = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void DrawAquariumFromOptions(const Options& o) {
+    const float* c = o.camera;
+    DrawAquarium(o.brightness, c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+void DrawFrame(const Options& o) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float* a = o.announcement;
+    switch (o.scene) {
+        case Scene::Aquarium:
+            DrawAquariumFromOptions(o);
+            if (o.text) DrawCountdown();
+            break;
+        case Scene::Announcement:
+            DrawAnnouncement(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+            break;
+        case Scene::TestCard:
+            DrawTestCard();
+            if (o.text) DrawCountdown();
+            break;
+        case Scene::LogoFade:
+            if (o.overAquarium) {
+                DrawAquariumFromOptions(o);
+                if (o.text) DrawCountdown();
+            }
+            DrawLogoFade(o.fade);
+            break;
+    }
+    if (o.text) DrawScroller(0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, &o)) {
+        std::fprintf(stderr,
+                     "usage: scene_preview aquarium|announcement|testcard|logofade\n"
+                     "       [--camera RX,RY,RZ,TX,TY,TZ] [--brightness B]\n"
+                     "       [--values E,BG,LL,LA,LS,SPIN,X] [--fade F] [--over-aquarium]\n"
+                     "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--out FILE]\n");
+        return 2;
+    }
+    std::string error;
+    if (!platform::OpenWindowSystem(&error)) {
+        std::fprintf(stderr, "scene_preview: %s\n", error.c_str());
+        return 1;
+    }
+    platform::WindowHandle window = platform::CreateGlWindow(
+        platform::SurfaceFormat::Basic, platform::Placement::Windowed, o.width, o.height);
+    if (!window || !platform::CreateGlContext(window)) {
+        std::fprintf(stderr, "scene_preview: no GL window of %dx%d\n", o.width, o.height);
+        return 1;
+    }
+    // The show's start-up state, then its pictures.
+    theApp.SetupViewport(o.width, o.height);
+    SetDepthState();
+    SetGlobalGlState();
+    LoadOutlineFonts();
+    LoadAllTextures(&theApp);
+
+    CountdownMinutes = o.minutes;
+    CountdownSeconds = o.seconds;
+    Keyframe key{0, o.fishZ, INTERP_HOLD};
+    KeyTrack fishZ{nullptr, &key, 1};
+    showTracks[kFishZ] = &fishZ;
+    // The colour the previous frame's scroller leaves.
+    glColor4f(1, 1, 1, 1);
+    DrawFrame(o);
+
+    if (!SaveBackBufferPng(o.out, o.width, o.height)) {
+        std::fprintf(stderr, "scene_preview: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    std::printf("%s\n", o.out.c_str());
+    return 0;
+}
