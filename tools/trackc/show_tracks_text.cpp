@@ -7,11 +7,11 @@
 
 namespace trackc {
 
-ShowTracksFromText::ShowTracksFromText(std::string_view text) {
+ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view fileName) {
     TrackSource source;
-    if (!ParseTrackSource(text, "tracks", nullptr, &source, &errors_)) return;
+    if (!ParseTrackSource(text, fileName, nullptr, &source, &errors_)) return;
     if (source.base != kShowTrackSetName) {
-        errors_.push_back("tracks: the base is \"" + source.base + "\", not \"" +
+        errors_.push_back(std::string(fileName) + ": the base is \"" + source.base + "\", not \"" +
                           kShowTrackSetName + "\"");
         return;
     }

@@ -16,10 +16,10 @@ namespace trackc {
 // a show track the text does not name is null (it reads 0.0). The previous
 // showTracks come back at the end of the scope. ok() is false, with the
 // problems in errors(), when the text does not parse; showTracks are then
-// untouched.
+// untouched. Problems name the text `fileName`, as trackc names a file.
 class ShowTracksFromText {
 public:
-    explicit ShowTracksFromText(std::string_view text);
+    explicit ShowTracksFromText(std::string_view text, std::string_view fileName = "tracks");
     ~ShowTracksFromText();
     ShowTracksFromText(const ShowTracksFromText&) = delete;
     ShowTracksFromText& operator=(const ShowTracksFromText&) = delete;
