@@ -7,6 +7,7 @@
 //   scene_preview announcement [--values E,BG,LL,LA,LS,SPIN,X]
 //   scene_preview testcard
 //   scene_preview logofade [--fade F] [--over-aquarium]
+//   scene_preview school N --row R --tracks FILE [--from R0] [--camera ...]
 //
 // Common options:
 //   --size WxH      the screen (default 1920x1080); other shapes are
@@ -20,27 +21,43 @@
 // the countdown where the scene has one, then the scroller. The logo fade
 // over the aquarium is the director's scene with the aquarium and the
 // countdown under the veil.
+//
+// A school (1 to 8) is drawn over the aquarium, both placed by --camera, at
+// row R of the fish tracks in FILE (a track text of the base sync, such as
+// tools/scene_preview/fish_clips.tracks). The school is replayed as the show
+// plays it: restarted by the event 999 at row R0 (default R - 120, at least
+// 0), then stepped at 60 frames a second up to R.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
+#include "platform/file_bytes.h"
 #include "platform/window.h"
 #include "render/aquarium.h"
+#include "render/fish_school.h"
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
 #include "screenshot.h"
+#include "show_tracks_text.h"
 #include "timeline/show_tracks.h"
 
 namespace {
 
-enum class Scene { Aquarium, Announcement, TestCard, LogoFade };
+enum class Scene { Aquarium, Announcement, TestCard, LogoFade, School };
+
+// The show's frames on a 60 Hz screen, in rows.
+constexpr double kRowsPerFrame = 20.0 / 60.0;
 
 struct Options {
     Scene scene = Scene::Aquarium;
@@ -56,6 +73,10 @@ struct Options {
     float fishZ = 0;
     bool text = true;
     std::string out = "scene.png";
+    int school = 0;
+    double row = -1;
+    double from = -1;
+    std::string tracks;
 };
 
 bool ParseScene(const char* name, Scene* scene) {
@@ -65,7 +86,8 @@ bool ParseScene(const char* name, Scene* scene) {
     } kScenes[] = {{"aquarium", Scene::Aquarium},
                    {"announcement", Scene::Announcement},
                    {"testcard", Scene::TestCard},
-                   {"logofade", Scene::LogoFade}};
+                   {"logofade", Scene::LogoFade},
+                   {"school", Scene::School}};
     for (const auto& entry : kScenes) {
         if (!std::strcmp(name, entry.name)) {
             *scene = entry.scene;
@@ -77,7 +99,13 @@ bool ParseScene(const char* name, Scene* scene) {
 
 bool Parse(int argc, char** argv, Options* o) {
     if (argc < 2 || !ParseScene(argv[1], &o->scene)) return false;
-    for (int i = 2; i < argc; ++i) {
+    int first = 2;
+    if (o->scene == Scene::School) {
+        o->school = argc > 2 ? std::atoi(argv[2]) : 0;
+        if (o->school < 1 || o->school > kFishSchoolCount) return false;
+        first = 3;
+    }
+    for (int i = first; i < argc; ++i) {
         const char* key = argv[i];
         if (!std::strcmp(key, "--no-text")) {
             o->text = false;
@@ -111,12 +139,36 @@ bool Parse(int argc, char** argv, Options* o) {
             o->fishZ = std::strtof(value, nullptr);
         } else if (!std::strcmp(key, "--out")) {
             o->out = value;
+        } else if (!std::strcmp(key, "--row")) {
+            o->row = std::strtod(value, nullptr);
+        } else if (!std::strcmp(key, "--from")) {
+            o->from = std::strtod(value, nullptr);
+        } else if (!std::strcmp(key, "--tracks")) {
+            o->tracks = value;
         } else {
             ok = false;
         }
         if (!ok) return false;
     }
-    return true;
+    if (o->scene != Scene::School) return true;
+    if (o->from < 0) o->from = std::max(0.0, o->row - 120.0);
+    return o->row >= 0 && o->from <= o->row && !o->tracks.empty();
+}
+
+// How many frames of the school come before the one shown.
+int FramesBefore(const Options& o) {
+    return static_cast<int>((o.row - o.from) / kRowsPerFrame);
+}
+
+// The school's frames before the one shown: the first restarts it, the rest
+// move it as the show's frames would.
+void ReplaySchool(const Options& o) {
+    const float* c = o.camera;
+    const int frames = FramesBefore(o);
+    for (int f = 0; f < frames; ++f) {
+        DrawFishSchool(fishSchools[o.school - 1], f == 0 ? SCHOOL_RESET_EVENT : 0.0, c[0], c[1],
+                       c[2], c[3], c[4], c[5], o.from + f * kRowsPerFrame);
+    }
 }
 
 void DrawAquariumFromOptions(const Options& o) {
@@ -146,6 +198,16 @@ void DrawFrame(const Options& o) {
             }
             DrawLogoFade(o.fade);
             break;
+        case Scene::School: {
+            DrawAquariumFromOptions(o);
+            // Restarted in this frame when it is the only one.
+            const double event = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0;
+            const float* c = o.camera;
+            DrawFishSchool(fishSchools[o.school - 1], event, c[0], c[1], c[2], c[3], c[4], c[5],
+                           o.row);
+            if (o.text) DrawCountdown();
+            break;
+        }
     }
     if (o.text) DrawScroller(0.0);
 }
@@ -156,13 +218,31 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
         std::fprintf(stderr,
-                     "usage: scene_preview aquarium|announcement|testcard|logofade\n"
+                     "usage: scene_preview aquarium|announcement|testcard|logofade|school N\n"
                      "       [--camera RX,RY,RZ,TX,TY,TZ] [--brightness B]\n"
                      "       [--values E,BG,LL,LA,LS,SPIN,X] [--fade F] [--over-aquarium]\n"
+                     "       [--row R] [--tracks FILE] [--from R0]\n"
                      "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--out FILE]\n");
         return 2;
     }
     std::string error;
+    // The fish tracks of a school, in place of the show's while it is drawn.
+    std::optional<trackc::ShowTracksFromText> tracks;
+    if (o.scene == Scene::School) {
+        std::vector<uint8_t> text;
+        if (!platform::ReadFileBytes(o.tracks.c_str(), &text, &error)) {
+            std::fprintf(stderr, "scene_preview: %s\n", error.c_str());
+            return 1;
+        }
+        tracks.emplace(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                       o.tracks);
+        if (!tracks->ok()) {
+            for (const std::string& problem : tracks->errors()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+            }
+            return 1;
+        }
+    }
     if (!platform::OpenWindowSystem(&error)) {
         std::fprintf(stderr, "scene_preview: %s\n", error.c_str());
         return 1;
@@ -187,6 +267,7 @@ int main(int argc, char** argv) {
     showTracks[kFishZ] = &fishZ;
     // The colour the previous frame's scroller leaves.
     glColor4f(1, 1, 1, 1);
+    if (o.scene == Scene::School) ReplaySchool(o);
     DrawFrame(o);
 
     if (!SaveBackBufferPng(o.out, o.width, o.height)) {

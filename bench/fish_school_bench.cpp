@@ -1,0 +1,77 @@
+// The cost of one frame of the largest school (school 8, 12 fish): four
+// track look-ups and one mesh draw per fish, into a 16:9 window 320 and 1920
+// pixels wide (the small one shows the processor's share). Needs an X
+// display (Xvfb will do); without one it reports an error.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "platform/window.h"
+#include "render/fish_school.h"
+#include "render/gl_state.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+// fish.x climbing over school 8's clip, a heading and pitch that keep
+// changing: keys every 8 rows, so look-ups search a track of some size.
+std::vector<Keyframe> Keys(float start, float perKey, int type) {
+    std::vector<Keyframe> keys;
+    for (int i = 0; i < 1024; ++i) keys.push_back({i * 8, start + perKey * (i % 64), type});
+    return keys;
+}
+
+void BM_DrawSchoolEight(benchmark::State& state) {
+    std::string error;
+    if (!platform::OpenWindowSystem(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+    platform::WindowHandle window = platform::CreateGlWindow(
+        platform::SurfaceFormat::Basic, platform::Placement::Windowed, width, height);
+    platform::GlContextHandle context = window ? platform::CreateGlContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    theApp.SetupViewport(width, height);
+    SetDepthState();
+    SetGlobalGlState();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_CULL_FACE);
+
+    std::vector<Keyframe> x = Keys(0, 0.5f, INTERP_LINEAR),
+                          heading = Keys(-10, 0.3f, INTERP_SMOOTHSTEP),
+                          pitch = Keys(-3, 0.1f, INTERP_SMOOTHSTEP);
+    KeyTrack fishX{nullptr, x.data(), static_cast<int32_t>(x.size())};
+    KeyTrack fishRX{nullptr, heading.data(), static_cast<int32_t>(heading.size())};
+    KeyTrack fishRY{nullptr, pitch.data(), static_cast<int32_t>(pitch.size())};
+    showTracks[kFishX] = &fishX;
+    showTracks[kFishRX] = &fishRX;
+    showTracks[kFishRY] = &fishRY;
+
+    FishSchool& school = fishSchools[7];
+    double row = 100;
+    DrawFishSchool(school, SCHOOL_RESET_EVENT, -80, 0, 0, 0, -8, -40, row);
+    for (auto _ : state) {
+        row += 1.0 / 3.0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawFishSchool(school, 0.0, -80, 0, 0, 0, -8, -40, row);
+        glFinish();
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    for (KeyTrack*& track : showTracks) track = nullptr;
+    platform::MakeGlContextCurrent(nullptr, nullptr);
+    platform::DeleteGlContext(context);
+    platform::DestroyWindow(window);
+}
+BENCHMARK(BM_DrawSchoolEight)->Arg(320)->Arg(1920)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

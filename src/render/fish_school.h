@@ -1,0 +1,69 @@
+// The fish schools: small constant tables of fish whose motion is replayed
+// from the fish tracks (fish.x, fish.rx, fish.ry, fish.rz). Each fish reads
+// the tracks at its own clock, which starts at its clip's row, so the tracks
+// hold a library of swimming clips. Drawn over the aquarium, in the state it
+// leaves: client arrays on, lighting and blending off, the set in the depth
+// buffer. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// One fish. Twelve doubles in this order; the school tables list them so.
+struct FishState {
+    double x, y, z;        // position in the school frame
+    double headingOffset;  // degrees added to fish.rx
+    double pitchOffset;    // degrees added to fish.ry
+    double reserved;       // only ever copied
+    double lastSwim;       // the fish.x value of the previous update
+    double delay;          // rows subtracted from the fish time
+    double clipStart;      // row of the fish tracks where this fish's clip begins
+    double lifetime;       // the clip's length in rows
+    double kind;           // fish kind code, truncated towards zero when drawn
+    double speed;          // factor on the change of fish.x
+};
+
+enum FishSchoolMode {
+    // Restarts from its table when the first fish in table order outlives
+    // its clip; its clock starts at the row of the last reset.
+    SCHOOL_RESPAWNING,
+    // Clocked from row 0: a fish past its clip is skipped; the school
+    // restarts after a drawn fish whose fish.x is at most 0.1.
+    SCHOOL_FREE_RUNNING,
+};
+
+// The event value that restarts the school being drawn, in every frame that holds it.
+constexpr double SCHOOL_RESET_EVENT = 999.0;
+
+constexpr int32_t kFishSchoolCount = 8;
+constexpr int32_t kMaxSchoolFish = 12;
+
+struct FishSchool {
+    std::span<const FishState> templateFish;  // the school's table; never written
+    // The first templateFish.size() records are the live fish; all zero at start-up.
+    std::array<FishState, kMaxSchoolFish> liveFish;
+    double startRow;  // the row of the last reset; 0: not started (respawning schools only)
+    float scale;      // uniform scale of every fish mesh
+    FishSchoolMode mode;
+};
+
+// Schools 1 to 8 as the show runs them: school n is fishSchools[n - 1].
+extern FishSchool fishSchools[kFishSchoolCount];
+
+// The live records of a school, read only.
+inline std::span<const FishState> LiveFish(const FishSchool& school) {
+    return std::span<const FishState>(school.liveFish).first(school.templateFish.size());
+}
+
+// Updates and draws one school for one frame at `row`. `eventValue` is the
+// frame's control2 value (999 resets the school); the rotations (degrees)
+// and offsets place the school frame as the aquarium places the set. Leaves
+// the school frame in the model-view matrix and texturing enabled.
+void DrawFishSchool(FishSchool& school, double eventValue, float rotX, float rotY, float rotZ,
+                    float tx, float ty, float tz, double row);
+
+// Binds the skin of fish kind `kind` and draws its mesh under the current
+// matrix. Codes 0 to 5 and their texture numbers (114 to 118, 121) are fish;
+// any other code draws nothing.
+void DrawFishKind(uint32_t kind);

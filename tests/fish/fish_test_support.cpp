@@ -1,0 +1,55 @@
+#include "fish_test_support.h"
+
+#include <GL/gl.h>
+
+#include <array>
+
+void FishGlTest::SetUp() {
+    ASSERT_TRUE(window_.ok());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+FishSchool FreshSchool(int number) {
+    FishSchool school = fishSchools[number - 1];
+    school.liveFish = {};
+    school.startRow = 0.0;
+    return school;
+}
+
+void Frame(FishSchool& school, double row, double eventValue) {
+    DrawFishSchool(school, eventValue, 0, 0, 0, 0, 0, 0, row);
+}
+
+std::string FishTrackText(const std::string& x, const std::string& rx, const std::string& ry,
+                          const std::string& rz) {
+    std::string text = "interlude-tracks 1\nbase sync\n";
+    text += "track fish.x\n" + x + "\n";
+    text += "track fish.rx\n" + rx + "\n";
+    text += "track fish.ry\n" + ry + "\n";
+    text += "track fish.rz\n" + rz + "\n";
+    return text;
+}
+
+namespace {
+
+std::array<double, 12> Fields(const FishState& f) {
+    return {f.x,        f.y,     f.z,         f.headingOffset, f.pitchOffset, f.reserved,
+            f.lastSwim, f.delay, f.clipStart, f.lifetime,      f.kind,        f.speed};
+}
+
+}  // namespace
+
+void ExpectFish(const FishState& actual, const FishState& expected, const std::string& what) {
+    const std::array<const char*, 12> names = {
+        "x",        "y",     "z",         "headingOffset", "pitchOffset", "reserved",
+        "lastSwim", "delay", "clipStart", "lifetime",      "kind",        "speed"};
+    const std::array<double, 12> a = Fields(actual), e = Fields(expected);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_NEAR(a[i], e[i], 1e-9) << what << ": " << names[i];
+    }
+}

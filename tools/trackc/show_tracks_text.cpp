@@ -1,0 +1,40 @@
+#include "show_tracks_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "track_text.h"
+
+namespace trackc {
+
+ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view fileName) {
+    TrackSource source;
+    if (!ParseTrackSource(text, fileName, nullptr, &source, &errors_)) return;
+    if (source.base != kShowTrackSetName) {
+        errors_.push_back(std::string(fileName) + ": the base is \"" + source.base + "\", not \"" +
+                          kShowTrackSetName + "\"");
+        return;
+    }
+    for (int i = 0; i < kShowTrackCount; ++i) previous_[i] = showTracks[i];
+    for (int i = 0; i < kShowTrackCount; ++i) showTracks[i] = nullptr;
+    for (const Track& track : source.tracks) {
+        for (int i = 0; i < kShowTrackCount; ++i) {
+            if (track.name != kShowTrackNames[i]) continue;
+            const std::string bytes = EncodeTrackFile(track);
+            DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                           &tracks_[i]);
+            showTracks[i] = &tracks_[i];
+        }
+    }
+    ok_ = true;
+}
+
+ShowTracksFromText::~ShowTracksFromText() {
+    if (!ok_) return;
+    for (int i = 0; i < kShowTrackCount; ++i) {
+        showTracks[i] = previous_[i];
+        std::free(tracks_[i].keys);
+    }
+}
+
+}  // namespace trackc
