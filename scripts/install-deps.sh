@@ -15,7 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick libx11-dev
-  sox libsox-fmt-mp3 espeak-ng lame vorbis-tools python3 python3-fonttools
+  sox libsox-fmt-mp3 espeak-ng lame vorbis-tools ffmpeg python3 python3-fonttools
   fonts-leckerli-one python3-pil
 )
 
