@@ -52,8 +52,6 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 if [[ "$sanitize" == ON ]]; then
   build=build-sanitize
-  # System libraries keep some memory to the end on purpose; ours may not.
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1"
 else
   build=build
