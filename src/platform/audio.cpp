@@ -673,6 +673,7 @@ AudioOutputInfo QueryAudioOutput() {
     info.deviceError = mixer->deviceError.c_str();
     info.driver = mixer->driver.c_str();
     info.rate = mixer->rate;
+    info.framesMixed = mixer->handedFrames;
     info.blockFrames = mixer->blockFrames;
     info.latencyFrames = mixer->latencyFrames;
     return info;

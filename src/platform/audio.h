@@ -71,6 +71,8 @@ struct AudioOutputInfo {
     int rate = 0;
     int blockFrames = 0;
     int latencyFrames = 0;
+    // Frames mixed since StartAudioOutput: the offline mixer's own clock.
+    int64_t framesMixed = 0;
 };
 AudioOutputInfo QueryAudioOutput();
 

@@ -29,15 +29,22 @@ const ShowSound kShowSounds[kShowSoundCount] = {
 
 namespace {
 
+SoundOutput soundOutput = SoundOutput::Device;
 bool musicStarted = false;
 std::chrono::steady_clock::time_point musicStartTime;
 
 }  // namespace
 
+void SetSoundOutput(SoundOutput output) {
+    soundOutput = output;
+}
+
 bool OpenAudio() {
     musicStarted = false;
     for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
-    if (!platform::OpenAudioOutput()) return false;
+    const bool open = soundOutput == SoundOutput::Offline ? platform::OpenOfflineMixer()
+                                                          : platform::OpenAudioOutput();
+    if (!open) return false;
     // A crew setting up wants to know why the hall stays quiet.
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
     if (*output.deviceError)
@@ -59,6 +66,8 @@ void StartMusic() {
 double MusicSeconds() {
     if (!musicStarted) return 0.0;
     if (musicStream == 0) {
+        const platform::AudioOutputInfo output = platform::QueryAudioOutput();
+        if (output.offline) return double(output.framesMixed) / output.rate;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime)
             .count();
     }

@@ -26,6 +26,12 @@ struct ShowSound {
 constexpr int kShowSoundCount = 10;
 extern const ShowSound kShowSounds[kShowSoundCount];
 
+// Where the show's sound goes: the sound device, as the show plays it, or
+// the offline mixer, which stills and captures pull at their own pace.
+enum class SoundOutput { Device, Offline };
+// Before OpenAudio; the device unless said otherwise.
+void SetSoundOutput(SoundOutput output);
+
 // Opens the sound output and the ten streams, in the order of kShowSounds.
 // False when not even a silent output can be had; then no stream exists.
 // The music clock reads 0 until StartMusic.
@@ -34,6 +40,7 @@ bool OpenAudio();
 // volume to 1; the music clock runs from here.
 void StartMusic();
 // Seconds of music heard: 0 before StartMusic; after it the music's
-// position, or, when the music did not open, real time since StartMusic,
-// so that the show still plays through in silence.
+// position, or, when the music did not open, the output's own time since
+// StartMusic (real time, or the offline mixer's), so that the show still
+// plays through in silence.
 double MusicSeconds();
