@@ -56,25 +56,37 @@ struct TextureJob {
 };
 
 // Decoded, stretched to the texture's square and flipped where asked.
-bool PreparePixels(std::span<const uint8_t> encoded, bool flip, platform::Image* pixels) {
+bool PreparePixels(std::span<const uint8_t> encoded, bool flip, platform::Image* pixels,
+                   std::string* error) {
     platform::Image decoded;
-    if (!platform::DecodeImageAtLeast(encoded, kTextureSize, kTextureSize, &decoded)) return false;
+    if (!platform::DecodeImageAtLeast(encoded, kTextureSize, kTextureSize, &decoded, error)) {
+        return false;
+    }
     if (decoded.width == kTextureSize && decoded.height == kTextureSize) {
         *pixels = std::move(decoded);
     } else if (!platform::ScaleImage(decoded, kTextureSize, kTextureSize, pixels)) {
+        *error = "cannot be scaled";
         return false;
     }
     if (flip) platform::FlipImageVertically(pixels);
     return true;
 }
 
-bool PrepareJob(const TextureJob& job, platform::Image* pixels) {
-    if (!job.path) return PreparePixels(job.memory, job.flip, pixels);
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadFileBytes(job.path, &bytes, nullptr, platform::kMaxImageFileBytes)) {
-        return false;
+// False with "<picture>: <why>" in *problem.
+bool PrepareJob(const TextureJob& job, platform::Image* pixels, std::string* problem) {
+    std::string error;
+    bool ok = false;
+    if (!job.path) {
+        ok = PreparePixels(job.memory, job.flip, pixels, &error);
+    } else {
+        std::vector<uint8_t> bytes;
+        ok = platform::ReadFileBytes(job.path, &bytes, &error, platform::kMaxImageFileBytes) &&
+             PreparePixels(bytes, job.flip, pixels, &error);
+        // The reader's reasons already name the file.
+        if (!ok && error.rfind(job.path, 0) != 0) error = std::string(job.path) + ": " + error;
     }
-    return PreparePixels(bytes, job.flip, pixels);
+    if (!ok) *problem = job.path ? error : "the embedded picture: " + error;
+    return ok;
 }
 
 void UploadTexture(const AppContext* app, const TextureJob& job, const platform::Image& pixels) {
@@ -92,8 +104,11 @@ void UploadTexture(const AppContext* app, const TextureJob& job, const platform:
 
 void LoadJob(const AppContext* app, const TextureJob& job) {
     platform::Image pixels;
-    if (PrepareJob(job, &pixels)) UploadTexture(app, job, pixels);
+    std::string problem;
+    if (PrepareJob(job, &pixels, &problem)) UploadTexture(app, job, pixels);
 }
+
+std::vector<std::string> loadProblems;
 
 std::vector<TextureJob> AllJobs() {
     std::vector<TextureJob> jobs;
@@ -116,7 +131,9 @@ public:
     explicit TexturePipeline(std::vector<TextureJob> jobs)
         : jobs_(std::move(jobs)), slots_(jobs_.size()) {}
 
-    void Run(const AppContext* app) {
+    // Loads every job; returns the problems, in job order.
+    std::vector<std::string> Run(const AppContext* app) {
+        std::vector<std::string> problems;
         unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::thread> threads;
         for (unsigned i = 0; i < helpers; ++i) {
@@ -129,21 +146,25 @@ public:
         for (size_t i = 0; i < jobs_.size(); ++i) {
             platform::Image pixels;
             bool ok = false;
+            std::string problem;
             if (Claim(i)) {
-                ok = PrepareJob(jobs_[i], &pixels);
+                ok = PrepareJob(jobs_[i], &pixels, &problem);
             } else {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return slots_[i].state == Slot::Ready; });
                 ok = slots_[i].ok;
                 pixels = std::move(slots_[i].pixels);
+                problem = std::move(slots_[i].problem);
             }
             if (ok) UploadTexture(app, jobs_[i], pixels);
+            if (!ok) problems.push_back(std::move(problem));
             pixels = {};
             std::lock_guard lock(mutex_);
             uploaded_ = i + 1;
             changed_.notify_all();
         }
         for (std::thread& thread : threads) thread.join();
+        return problems;
     }
 
 private:
@@ -152,6 +173,7 @@ private:
         State state = Waiting;
         bool ok = false;
         platform::Image pixels;
+        std::string problem;
     };
     // Decoded pictures waiting for upload hold 4 MiB each: keep a few.
     static constexpr size_t kMaxAhead = 4;
@@ -172,10 +194,12 @@ private:
                 slots_[i].state = Slot::Claimed;
             }
             platform::Image pixels;
-            bool ok = PrepareJob(jobs_[i], &pixels);
+            std::string problem;
+            bool ok = PrepareJob(jobs_[i], &pixels, &problem);
             std::lock_guard lock(mutex_);
             slots_[i].ok = ok;
             slots_[i].pixels = std::move(pixels);
+            slots_[i].problem = std::move(problem);
             slots_[i].state = Slot::Ready;
             changed_.notify_all();
         }
@@ -200,18 +224,24 @@ void LoadTextureMemory(AppContext* app, uint32_t number, const uint8_t* data, in
     LoadJob(app, {number, nullptr, {data, static_cast<size_t>(size)}, flip, GL_CLAMP});
 }
 
-void LoadAllTextures(AppContext* app) {
+const std::vector<std::string>& TextureLoadProblems() {
+    return loadProblems;
+}
+
+std::vector<std::string> LoadAllTextures(AppContext* app) {
     TexturePipeline pipeline(AllJobs());
-    pipeline.Run(app);
+    return pipeline.Run(app);
 }
 
 uint32_t LoadTexturesThread(void* loaderContext) {
     platform::GlContextHandle context = loaderContext;
     // Without a current context no upload could land: go straight to the end.
     if (context && platform::MakeGlContextCurrent(theApp.deviceContext, context)) {
-        LoadAllTextures(&theApp);
+        loadProblems = LoadAllTextures(&theApp);
         // The main context sees the textures once they are complete here.
         glFinish();
+    } else {
+        loadProblems = {"the loader's shared GL context: cannot be used; no picture loads"};
     }
     TexturesLoaded.fetch_add(1);
     platform::MakeGlContextCurrent(nullptr, nullptr);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "assets/texture_numbers.h"
 
@@ -27,6 +29,10 @@ extern const TextureFile kTextureFiles[kTextureFileCount];
 // never flipped.
 constexpr int kTextureSize = 1024;
 
+// After TexturesLoaded: one "<picture>: <why>" for each picture of the
+// loader's table that could not be loaded, in table order.
+const std::vector<std::string>& TextureLoadProblems();
+
 // The thread body. `loaderContext` is the shared context the shell created
 // for it; the thread makes it current on theApp.deviceContext, loads every
 // texture, raises TexturesLoaded, then releases and deletes the context.
@@ -34,8 +40,9 @@ uint32_t LoadTexturesThread(void* loaderContext);
 
 // Every picture and the embedded one into their numbers on the calling
 // thread's current context, the way the loader thread loads them, without
-// touching TexturesLoaded: for tools and benchmarks.
-void LoadAllTextures(AppContext* app);
+// touching TexturesLoaded: for tools and benchmarks. Returns the problems
+// as TextureLoadProblems words them.
+std::vector<std::string> LoadAllTextures(AppContext* app);
 
 // Decode a picture file or an encoded picture in memory into the texture
 // `number` (GL_REPEAT for a file, GL_CLAMP from memory). A picture that

@@ -1,9 +1,8 @@
 #include "support/show_gl.h"
 
-#include <string>
+#include <filesystem>
 
 #include "app/app_context.h"
-#include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
 #include "render/gl_state.h"
 #include "render/outline_text.h"
@@ -17,11 +16,10 @@ ShowGlWindow::ShowGlWindow(int width, int height) : gl_(width, height) {
 }
 
 void LoadShowTextures() {
+    // The loader reads res/ relative to the current directory.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(INTERLUDE_SOURCE_DIR);
     theApp.generateMipmap = nullptr;
-    for (const TextureFile& file : kTextureFiles) {
-        const std::string path = std::string(INTERLUDE_SOURCE_DIR) + "/" + file.path;
-        LoadTextureFile(&theApp, file.number, path.c_str(), file.flip);
-    }
-    const EmbeddedAsset picture = EmbeddedPicture();
-    LoadTextureMemory(&theApp, kTextureEmbeddedPicture, picture.data, picture.size, false);
+    LoadAllTextures(&theApp);
+    std::filesystem::current_path(before);
 }
