@@ -1,6 +1,28 @@
+#include <cstdio>
+#include <string>
+
 #include "app/app_context.h"
 #include "assets/texture_loader.h"
+#include "director/director.h"
+#include "shell/command_line.h"
+#include "shell/offscreen_show.h"
 
-int main() {
-    return theApp.RunDemo(nullptr, nullptr, LoadTexturesThread);
+int main(int argc, char** argv) {
+    ShowOptions options;
+    std::string error;
+    if (!ParseShowOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), kShowUsage);
+        return 2;
+    }
+    switch (options.mode) {
+        case RunMode::Help:
+            std::fputs(kShowUsage, stdout);
+            return 0;
+        case RunMode::Still:
+        case RunMode::Capture:
+            return RunOffscreenShow(options, InitDemo, RenderFrame, LoadTexturesThread);
+        case RunMode::Show:
+            break;
+    }
+    return theApp.RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
 }

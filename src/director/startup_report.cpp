@@ -1,0 +1,76 @@
+#include "director/startup_report.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/texture_loader.h"
+#include "platform/file_bytes.h"
+#include "timeline/audio.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+bool FileExists(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0;
+}
+
+void ReportSounds() {
+    for (const ShowSound& sound : kShowSounds) {
+        if (*sound.handle != 0) continue;
+        const bool music = sound.handle == &musicStream;
+        std::fprintf(stderr, "interlude: %s: %s; %s\n", sound.path,
+                     FileExists(sound.path) ? "not a sound that can be played" : "missing",
+                     music ? "the show runs on a silent clock" : "that line stays silent");
+    }
+}
+
+// A track file whose count does not match the keys the show could keep.
+void ReportTrack(const KeyTrack* track, const char* path) {
+    if (!FileExists(path)) {
+        std::fprintf(stderr, "interlude: %s: missing; the track reads 0\n", path);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::ReadFileBytes(path, &bytes, &error)) {
+        std::fprintf(stderr, "interlude: %s; the track reads 0\n", error.c_str());
+        return;
+    }
+    int32_t declared = -1;  // too short for a count
+    if (bytes.size() >= 4) {
+        const uint32_t count = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                               uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+        std::memcpy(&declared, &count, sizeof declared);
+    }
+    const int32_t kept = track ? track->keyCount : 0;
+    if (declared == kept) return;
+    std::fprintf(stderr, "interlude: %s: damaged; %d of its keys are kept\n", path, kept);
+}
+
+void ReportTracks() {
+    for (int i = 0; i < kShowTrackCount; ++i) {
+        const std::string path =
+            std::string("res/") + kShowTrackSetName + "_" + kShowTrackNames[i] + ".track";
+        ReportTrack(showTracks[i], path.c_str());
+    }
+}
+
+}  // namespace
+
+void ReportStartupProblems(bool soundOpened) {
+    if (!soundOpened) {
+        std::fprintf(stderr, "interlude: no sound output at all; the show runs silent on "
+                             "its own clock\n");
+    } else {
+        ReportSounds();
+    }
+    ReportTracks();
+    for (const std::string& problem : TextureLoadProblems()) {
+        std::fprintf(stderr, "interlude: %s; its texture stays empty\n", problem.c_str());
+    }
+}
