@@ -2,4 +2,10 @@
 
 AppContext theApp;
 
-void AppContext::SwapFrame() { platform::SwapWindow(deviceContext); }
+void AppContext::SwapFrame() {
+    if (presentFrame) {
+        presentFrame();
+    } else {
+        platform::SwapWindow(deviceContext);
+    }
+}

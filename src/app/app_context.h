@@ -33,6 +33,8 @@ public:
     // The same on a plain double-buffered context, without multisampling.
     int RunDemoBasic(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader);
 
+    // Shows the finished frame: swaps the window's buffers, or hands the frame
+    // to presentFrame when a still or a capture has set it.
     void SwapFrame();
     // Viewport and projection for the 16:9 picture; width 0 takes the
     // desktop mode's size.
@@ -61,6 +63,8 @@ public:
     uint32_t fontListBasesB[kFontSlots] = {};
     platform::WindowHandle window = nullptr;
     platform::DisplayMode displayMode;
+    // Set by stills and captures, which take each frame off-screen.
+    void (*presentFrame)() = nullptr;
 
 private:
     // Shared tail of both paths, from the viewport to the end of the loop.

@@ -1,0 +1,144 @@
+#include "shell/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+const char kShowUsage[] =
+    "usage: interlude                      the show, fullscreen, until its end or Escape\n"
+    "       interlude --still TIME --out FILE.png [--size WxH] [--fps N] [--samples N]\n"
+    "                                      the frame the hall sees at music time TIME\n"
+    "       interlude --capture FILE [--size WxH] [--fps N] [--samples N]\n"
+    "                 [--from TIME] [--to TIME]\n"
+    "                                      the show with its sound, as a video (ffmpeg)\n"
+    "       interlude --help\n"
+    "TIME is m:ss.hh or seconds. Defaults: --size 1920x1080, --fps 60, and 8 samples\n"
+    "a pixel (or as many as the OpenGL has, if fewer), as on the hall's screen;\n"
+    "a capture runs from 0:00 to the show's end. Run from the folder that holds res/.\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, double* value) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+bool ParseWhole(const std::string& text, int low, int high, int* value) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int parsed = std::atoi(text.c_str());
+    if (parsed < low || parsed > high) return false;
+    *value = parsed;
+    return true;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    return x != std::string::npos && ParseWhole(text.substr(0, x), 16, 16384, width) &&
+           ParseWhole(text.substr(x + 1), 16, 16384, height);
+}
+
+}  // namespace
+
+bool ParseShowTime(const std::string& text, double* seconds) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return ParseNumber(text, seconds);
+    double minutes = 0.0;
+    double rest = 0.0;
+    const std::string secondsPart = text.substr(colon + 1);
+    if (!ParseNumber(text.substr(0, colon), &minutes) || minutes != std::floor(minutes) ||
+        secondsPart.size() < 2 || !ParseNumber(secondsPart, &rest) || rest >= 60.0) {
+        return false;
+    }
+    *seconds = minutes * 60.0 + rest;
+    return true;
+}
+
+bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
+                      std::string* error) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool sawSize = false;
+    bool sawFrom = false;
+    bool sawTo = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string* into) {
+            if (i + 1 >= args.size()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            options->mode = RunMode::Help;
+            return true;
+        } else if (arg == "--still") {
+            if (!value(&text)) return false;
+            if (!ParseShowTime(text, &options->at)) {
+                *error = "--still: '" + text + "' is not a time (m:ss.hh or seconds)";
+                return false;
+            }
+            options->mode = RunMode::Still;
+        } else if (arg == "--capture") {
+            if (!value(&options->out)) return false;
+            options->mode = RunMode::Capture;
+        } else if (arg == "--out") {
+            if (!value(&options->out)) return false;
+        } else if (arg == "--size") {
+            if (!value(&text)) return false;
+            if (!ParseSize(text, &options->width, &options->height)) {
+                *error = "--size: '" + text + "' is not WxH, each 16 to 16384";
+                return false;
+            }
+            sawSize = true;
+        } else if (arg == "--fps") {
+            if (!value(&text)) return false;
+            if (!ParseWhole(text, 1, 240, &options->fps)) {
+                *error = "--fps: '" + text + "' is not a whole number from 1 to 240";
+                return false;
+            }
+        } else if (arg == "--samples") {
+            if (!value(&text)) return false;
+            if (!ParseWhole(text, 0, 32, &options->samples)) {
+                *error = "--samples: '" + text + "' is not a whole number from 0 to 32";
+                return false;
+            }
+        } else if (arg == "--from" || arg == "--to") {
+            if (!value(&text)) return false;
+            double* into = arg == "--from" ? &options->from : &options->to;
+            if (!ParseShowTime(text, into)) {
+                *error = arg + ": '" + text + "' is not a time (m:ss.hh or seconds)";
+                return false;
+            }
+            (arg == "--from" ? sawFrom : sawTo) = true;
+        } else {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    const bool offscreen = options->mode == RunMode::Still || options->mode == RunMode::Capture;
+    if (!offscreen && (sawSize || !options->out.empty())) {
+        *error = "--size and --out go with --still or --capture";
+        return false;
+    }
+    if (options->mode == RunMode::Still && options->out.empty()) {
+        *error = "--still needs --out FILE.png";
+        return false;
+    }
+    if (options->mode != RunMode::Capture && (sawFrom || sawTo)) {
+        *error = "--from and --to go with --capture";
+        return false;
+    }
+    if (sawTo && options->to <= options->from) {
+        *error = "--to must come after --from";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+// The command line. Plain `interlude` is the show; everything else is asked
+// for with options and leaves the show as it is.
+#pragma once
+
+#include <string>
+
+enum class RunMode { Show, Help, Still, Capture };
+
+struct ShowOptions {
+    RunMode mode = RunMode::Show;
+    std::string out;
+    int width = 1920;
+    int height = 1080;
+    int fps = 60;
+    int samples = -1;        // per pixel, off-screen; -1: up to 8, as the OpenGL allows
+    double at = 0.0;         // a still's music time, seconds
+    double from = 0.0;       // a capture's first shown frame
+    double to = -1.0;        // a capture's end; negative: the show's own end
+};
+
+// False with a one-line reason when the command line asks for nothing we do.
+bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
+                      std::string* error);
+
+extern const char kShowUsage[];
+
+// "m:ss.hh", "m:ss" or plain seconds ("83.5"), at least 0. False otherwise.
+bool ParseShowTime(const std::string& text, double* seconds);

@@ -1,0 +1,261 @@
+#include "shell/offscreen_show.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/countdown.h"
+#include "platform/audio.h"
+#include "platform/image_write.h"
+#include "platform/offscreen.h"
+#include "platform/video_encoder.h"
+#include "platform/window.h"
+#include "render/gl_state.h"
+#include "timeline/audio.h"
+
+namespace {
+
+// A show whose tracks never end it stops when its music has been silent
+// this long, or, without music, after this much show.
+constexpr double kEndAfterMusicSeconds = 1.0;
+constexpr double kLongestShowSeconds = 20.0 * 60.0;
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "interlude: %s\n", reason.c_str());
+    return 1;
+}
+
+std::string ClockText(double seconds) {
+    const long hundredths = std::lround(seconds * 100.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
+                  hundredths % 100);
+    return text;
+}
+
+// Whether the file can be written, before minutes of rendering go into it.
+bool Writable(const std::string& path, std::string* error) {
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width,
+              int height, std::string* error) {
+    platform::PngPicture picture;
+    picture.width = static_cast<uint32_t>(width);
+    picture.height = static_cast<uint32_t>(height);
+    picture.colorType = 2;  // RGB: the show's picture is opaque
+    picture.samples.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = &bottomUp[static_cast<size_t>(height - 1 - y) * width * 4];
+        uint8_t* to = &picture.samples[static_cast<size_t>(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            to[3 * x] = from[4 * x];
+            to[3 * x + 1] = from[4 * x + 1];
+            to[3 * x + 2] = from[4 * x + 2];
+        }
+    }
+    std::vector<uint8_t> png;
+    return platform::EncodePng(picture, &png, error) &&
+           platform::WriteFileBytes(path.c_str(), png, error);
+}
+
+// The one run in progress: the show's frame routine hands each finished
+// frame to Present, and event 107 ends the process through EndedByShow.
+struct OffscreenRun {
+    ShowOptions options;
+    platform::OffscreenTarget target;
+    platform::VideoEncoder encoder;
+    std::vector<uint8_t> pixels;
+    std::vector<int16_t> sound;
+    int64_t frame = 0;
+    int64_t firstShownFrame = 0;
+    int64_t lastFrame = -1;  // a still's frame; -1: until the show ends
+    int64_t countdownStartFrame = -1;
+    int64_t ticksDone = 0;
+    int64_t framesWritten = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    std::chrono::steady_clock::time_point lastProgress;
+};
+
+OffscreenRun* run = nullptr;
+
+double FrameSeconds(int64_t frame) {
+    return double(frame) / run->options.fps;
+}
+
+// Stereo frames of sound from the start to frame n.
+int64_t SoundFramesBefore(int64_t frame) {
+    return frame * platform::kOutputRate / run->options.fps;
+}
+
+void Present() {
+    if (run->frame < run->firstShownFrame) return;
+    run->target.ReadPixels(&run->pixels);
+    if (run->options.mode == RunMode::Capture) {
+        if (!run->encoder.WriteFrame(run->pixels)) {
+            std::string error;
+            run->encoder.Finish(&error);
+            std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking frames: %s\n",
+                         error.c_str());
+            std::_Exit(1);
+        }
+        ++run->framesWritten;
+    }
+}
+
+void ReportProgress(bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - run->lastProgress < std::chrono::milliseconds(500)) return;
+    run->lastProgress = now;
+    const double wall = std::chrono::duration<double>(now - run->wallStart).count();
+    const double show = FrameSeconds(run->frame);
+    std::fprintf(stderr, "\rinterlude: frame %lld, %s of show, %.2fx real time   %s",
+                 static_cast<long long>(run->frame), ClockText(show).c_str(),
+                 wall > 0 ? show / wall : 0.0, last ? "\n" : "");
+}
+
+// Ends a capture: the encoder finishes the file. A still cut short by the
+// show's end was never taken.
+[[noreturn]] void Finish() {
+    if (run->options.mode == RunMode::Still) {
+        std::fprintf(stderr, "interlude: the show ends at %s, before the still's %s\n",
+                     ClockText(FrameSeconds(run->frame)).c_str(),
+                     ClockText(run->options.at).c_str());
+        std::_Exit(1);
+    }
+    ReportProgress(true);
+    std::string error;
+    if (!run->encoder.Finish(&error)) {
+        std::fprintf(stderr, "interlude: %s\n", error.c_str());
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
+                 static_cast<long long>(run->framesWritten),
+                 ClockText(double(run->framesWritten) / run->options.fps).c_str());
+    std::_Exit(0);
+}
+
+void EndedByShow() {
+    Finish();
+}
+
+// The sound of the frame just drawn, up to the next frame's time.
+void MixFrameSound() {
+    const int64_t frames = SoundFramesBefore(run->frame + 1) - SoundFramesBefore(run->frame);
+    run->sound.resize(static_cast<size_t>(frames) * 2);
+    platform::MixOffline(run->sound.data(), static_cast<int>(frames));
+    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame &&
+        !run->encoder.WriteSound(run->sound)) {
+        std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking sound\n");
+        std::_Exit(1);
+    }
+}
+
+// The window's one-second timer, on the capture's clock: the countdown ticks
+// once a second from the frame that started it.
+void TickCountdownOnShowClock() {
+    if (!CountdownRunning) return;
+    if (run->countdownStartFrame < 0) run->countdownStartFrame = run->frame;
+    const int64_t due = (run->frame + 1 - run->countdownStartFrame) / run->options.fps;
+    for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
+}
+
+}  // namespace
+
+int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
+                     LoaderThreadRoutine loader) {
+    static OffscreenRun state;
+    run = &state;
+    run->options = options;
+    std::string error;
+    if (!Writable(options.out, &error)) return Fail(error);
+    if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
+        return Fail("--capture needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    }
+    if (!platform::OpenWindowSystem(&error)) return Fail(error);
+
+    // A hidden window holds the contexts; the pictures go to the target.
+    AppContext& app = theApp;
+    app.displayMode = {options.width, options.height, 32};
+    app.window = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
+                                          platform::Placement::Probe, 1, 1);
+    app.deviceContext = app.window;
+    app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
+    if (!app.glContext) return Fail("cannot create an OpenGL context");
+    // The hall sees 8 samples a pixel where its driver has them.
+    const int samples = options.samples < 0 ? -8 : options.samples;
+    if (!run->target.Create(options.width, options.height, samples, &error)) {
+        return Fail(error);
+    }
+    app.SetupViewport(0, 0);
+    SetDepthState();
+    app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
+        platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
+    app.presentFrame = Present;
+
+    if (options.mode == RunMode::Still) {
+        run->lastFrame = std::llround(options.at * options.fps);
+        run->firstShownFrame = run->lastFrame;
+    } else {
+        run->firstShownFrame = std::llround(options.from * options.fps);
+        if (options.to >= 0) run->lastFrame = std::llround(options.to * options.fps) - 1;
+        const platform::VideoFormat format{options.width, options.height, options.fps,
+                                           platform::kOutputRate};
+        if (!run->encoder.Start(options.out, format, &error)) return Fail(error);
+    }
+    std::at_quick_exit(EndedByShow);
+
+    if (loader) {
+        platform::GlContextHandle loaderContext =
+            platform::CreateSharedGlContext(app.deviceContext, app.glContext);
+        std::thread(loader, loaderContext).detach();
+    }
+    SetSoundOutput(SoundOutput::Offline);
+    if (startup) startup();
+
+    run->wallStart = run->lastProgress = std::chrono::steady_clock::now();
+    double lastMusic = -1.0;
+    int64_t musicStillFrames = 0;
+    for (run->frame = 0;; ++run->frame) {
+        if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
+        if (frame) frame();
+        MixFrameSound();
+        TickCountdownOnShowClock();
+        if (options.mode == RunMode::Capture) ReportProgress(false);
+
+        // Tracks that never end the show: stop once the music has ended.
+        const double music = MusicSeconds();
+        musicStillFrames = music == lastMusic ? musicStillFrames + 1 : 0;
+        lastMusic = music;
+        if (run->lastFrame < 0 &&
+            (FrameSeconds(musicStillFrames) >= kEndAfterMusicSeconds ||
+             FrameSeconds(run->frame) >= kLongestShowSeconds)) {
+            break;
+        }
+    }
+    if (options.mode == RunMode::Still) {
+        if (run->frame <= run->lastFrame) Finish();  // the music ended first
+        if (!WritePng(options.out, run->pixels, options.width, options.height, &error)) {
+            return Fail(error);
+        }
+        std::_Exit(0);
+    }
+    Finish();
+}
