@@ -81,6 +81,9 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int
 struct OffscreenRun {
     ShowOptions options;
     platform::OffscreenTarget target;
+    // Unseen frames draw into a single pixel: every GL call is made, so the
+    // state they leave is the same, but almost no pixel is filled.
+    platform::OffscreenTarget unseen;
     platform::VideoEncoder encoder;
     std::vector<uint8_t> pixels;
     std::vector<int16_t> sound;
@@ -201,7 +204,8 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     if (!app.glContext) return Fail("cannot create an OpenGL context");
     // The hall sees 8 samples a pixel where its driver has them.
     const int samples = options.samples < 0 ? -8 : options.samples;
-    if (!run->target.Create(options.width, options.height, samples, &error)) {
+    if (!run->target.Create(options.width, options.height, samples, &error) ||
+        !run->unseen.Create(1, 1, 0, &error)) {
         return Fail(error);
     }
     app.SetupViewport(0, 0);
@@ -235,6 +239,9 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     int64_t musicStillFrames = 0;
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
+        // The frame before the first one kept is drawn whole too: a scene that
+        // does not clear shows what the frame before it left.
+        (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
         if (frame) frame();
         MixFrameSound();
         TickCountdownOnShowClock();
