@@ -95,13 +95,22 @@ TEST(TrackcCommand, AnErrorWritesNothing) {
     EXPECT_EQ(ReadFile("res/sync_control1.track"), before);
     EXPECT_FALSE(std::filesystem::exists("res/sync_fish.z.track"));
 
-    // A directory that cannot take the files leaves no partial file behind.
     WriteFile("show.tracks", kSource);
     TrackcRun unwritable = RunTrackc({"compile", "show.tracks", "--out", "missing"});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_NE(unwritable.err.find("cannot write missing/sync_control1.track.partial"),
-              std::string::npos)
-        << unwritable.err;
+    EXPECT_EQ(unwritable.err,
+              "trackc: cannot write missing/sync_control1.track: No such file or directory; "
+              "nothing written\n");
+
+    // One place of the set that cannot take its file: the others keep theirs.
+    std::filesystem::create_directory("res/sync_fish.z.track");
+    TrackcRun blocked = RunTrackc({"compile", "show.tracks"});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.err,
+              "trackc: res/sync_fish.z.track is a directory, so it cannot be replaced; nothing "
+              "written\n");
+    EXPECT_EQ(ReadFile("res/sync_control1.track"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("res"), {}), 2);
 }
 
 TEST(TrackcCommand, KnownNamesAndUsage) {
@@ -120,6 +129,9 @@ TEST(TrackcCommand, KnownNamesAndUsage) {
     TrackcRun missing = RunTrackc({"compile", "none.tracks"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "trackc: cannot read none.tracks: No such file or directory\n");
+    TrackcRun directory = RunTrackc({"compile", "res"});
+    EXPECT_EQ(directory.exitCode, 1);
+    EXPECT_EQ(directory.err, "trackc: cannot read res: a directory, not a file\n");
     EXPECT_EQ(RunTrackc({"dump", "nothing"}).exitCode, 1);
 }
 

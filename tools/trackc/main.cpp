@@ -5,14 +5,13 @@
 // track of SOURCE, or nothing at all when SOURCE has an error; dump prints
 // the tracks of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_set.h"
 #include "platform/file_bytes.h"
 #include "track_text.h"
 
@@ -37,13 +36,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     if (!platform::ReadFileBytes(path.c_str(), &data, error)) return false;
     bytes->assign(data.begin(), data.end());
     return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
 }
 
 std::vector<std::string> SplitCommas(const std::string& list) {
@@ -77,7 +69,7 @@ int Compile(const std::vector<std::string>& args) {
         } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
             sourcePath = args[i];
         } else {
-            return Usage("unexpected argument '" + args[i] + "'");
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
         }
     }
     if (sourcePath.empty()) return Usage("compile needs a source file");
@@ -97,35 +89,17 @@ int Compile(const std::vector<std::string>& args) {
         return kExitInvalid;
     }
 
-    // Every file is written beside its place first and renamed into it only
-    // when all were written, so a failed write leaves the old set whole.
-    std::vector<std::pair<std::string, std::string>> written;  // temporary, final
-    bool ok = true;
+    std::vector<trackc::FileContent> files;
     for (const trackc::Track& track : source.tracks) {
-        std::string path = TrackFilePath(outDir, source.base, track.name);
-        std::string temporary = path + ".partial";
-        if (!WriteWholeFile(temporary, trackc::EncodeTrackFile(track))) {
-            std::fprintf(stderr, "trackc: cannot write %s: %s\n", temporary.c_str(),
-                         std::strerror(errno));
-            std::remove(temporary.c_str());
-            ok = false;
-            break;
-        }
-        written.emplace_back(temporary, path);
+        files.push_back(
+            {TrackFilePath(outDir, source.base, track.name), trackc::EncodeTrackFile(track)});
     }
-    for (const auto& [temporary, path] : written) {
-        if (!ok) {
-            std::remove(temporary.c_str());
-        } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::fprintf(stderr, "trackc: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            std::remove(temporary.c_str());
-            ok = false;
-        }
+    if (!trackc::ReplaceFileSet(files, &error)) {
+        std::fprintf(stderr, "trackc: %s; nothing written\n", error.c_str());
+        return kExitInvalid;
     }
-    if (!ok) return kExitInvalid;
-    std::printf("trackc: wrote %zu track file%s to %s\n", written.size(),
-                written.size() == 1 ? "" : "s", outDir.c_str());
+    std::printf("trackc: wrote %zu track file%s to %s\n", files.size(),
+                files.size() == 1 ? "" : "s", outDir.c_str());
     return kExitOk;
 }
 
@@ -164,7 +138,7 @@ int Dump(const std::vector<std::string>& args) {
         } else if (args[i] == "--rows") {
             style = trackc::TimeStyle::Rows;
         } else if (args[i].rfind("--", 0) == 0) {
-            return Usage("unexpected argument '" + args[i] + "'");
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
         } else if (base.empty()) {
             base = args[i];
         } else {
@@ -206,5 +180,5 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
-    return Usage("unknown command '" + command + "'");
+    return Usage("unknown command '" + trackc::Excerpt(command) + "'");
 }
