@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ogg_vorbis.h"
+#include "show_fixture.h"
 #include "support/process.h"
 #include "track_files.h"
 
@@ -133,6 +135,50 @@ TEST(TrackcCommand, KnownNamesAndUsage) {
     EXPECT_EQ(directory.exitCode, 1);
     EXPECT_EQ(directory.err, "trackc: cannot read res: a directory, not a file\n");
     EXPECT_EQ(RunTrackc({"dump", "nothing"}).exitCode, 1);
+}
+
+// Silence of the given length, as the show's music.
+void WriteMusic(const std::string& path, double seconds) {
+    std::vector<float> silence(static_cast<size_t>(seconds * 44100) * 2, 0.0f);
+    std::string error;
+    ASSERT_TRUE(music::WriteOggVorbis(path, silence, 0.1f, {}, error)) << error;
+}
+
+TEST(TrackcCommand, ChecksAShowAgainstItsMusic) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSoundShow);
+    TrackcRun noMusic = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(noMusic.exitCode, 1);
+    EXPECT_EQ(noMusic.err,
+              "trackc: cannot tell the music's length: res/bandesonore.ogg: No such file or "
+              "directory (give it with --music)\n");
+
+    WriteMusic("res/bandesonore.ogg", kSoundShowMusicSeconds);
+    TrackcRun passed = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(passed.exitCode, 0) << passed.err;
+    EXPECT_EQ(passed.out,
+              "trackc: show.tracks passes: the show ends at 0:39.00 with event 107; the music "
+              "lasts 0:40.00\n");
+
+    // On shorter music the end comes too late.
+    WriteMusic("short.ogg", 30.0);
+    TrackcRun late = RunTrackc({"check", "show.tracks", "--music", "short.ogg"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("show.tracks:52: event 107 at 0:39.00 comes after the music ends at "
+                            "0:30.00"),
+              std::string::npos)
+        << late.err;
+    EXPECT_EQ(late.err.substr(late.err.rfind("trackc:")), "trackc: 7 problems\n");
+
+    WriteFile("other.tracks", "interlude-tracks 1\nbase intro\n");
+    TrackcRun other = RunTrackc({"check", "other.tracks"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err,
+              "trackc: other.tracks: check reads the show's timeline, base 'sync', not 'intro'\n");
+    TrackcRun notMusic = RunTrackc({"check", "show.tracks", "--music", "show.tracks"});
+    EXPECT_EQ(notMusic.err,
+              "trackc: cannot tell the music's length: show.tracks: not an Ogg Vorbis or MP3 "
+              "sound (give it with --music)\n");
 }
 
 }  // namespace

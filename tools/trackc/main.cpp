@@ -1,18 +1,22 @@
 // trackc: the show's timeline as text.
 //   trackc compile SOURCE [--out DIR] [--known NAME,NAME...]
 //   trackc dump BASE [--dir DIR] [--rows] [TRACK...]
+//   trackc check SOURCE [--music FILE]
 // compile writes DIR/<base>_<track>.track (DIR defaults to res) for every
 // track of SOURCE, or nothing at all when SOURCE has an error; dump prints
 // the tracks of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "file_set.h"
 #include "platform/file_bytes.h"
+#include "show_check.h"
+#include "timeline/show_tracks.h"
 #include "track_text.h"
 
 namespace {
@@ -23,7 +27,8 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: trackc compile SOURCE [--out DIR] [--known NAME,NAME...]\n"
-    "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n";
+    "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n"
+    "       trackc check SOURCE [--music FILE]\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "trackc: %s\n%s", problem.c_str(), kUsage);
@@ -53,6 +58,27 @@ std::string TrackFilePath(const std::string& dir, const std::string& base,
     return dir + "/" + base + "_" + track + ".track";
 }
 
+// Reads and parses a source; on failure says why and gives the exit code.
+// `outcome` ends the count of errors ("; nothing written").
+std::optional<trackc::TrackSource> ReadSource(const std::string& path,
+                                              const std::vector<std::string>* knownNames,
+                                              const char* outcome) {
+    std::string text, error;
+    if (!ReadWholeFile(path, &text, &error)) {
+        std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
+        return std::nullopt;
+    }
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    if (!trackc::ParseTrackSource(text, path, knownNames, &source, &errors)) {
+        for (const std::string& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "trackc: %zu error%s%s\n", errors.size(),
+                     errors.size() == 1 ? "" : "s", outcome);
+        return std::nullopt;
+    }
+    return source;
+}
+
 int Compile(const std::vector<std::string>& args) {
     std::string sourcePath, outDir = "res";
     std::vector<std::string> knownNames;
@@ -74,32 +100,67 @@ int Compile(const std::vector<std::string>& args) {
     }
     if (sourcePath.empty()) return Usage("compile needs a source file");
 
-    std::string text, error;
-    if (!ReadWholeFile(sourcePath, &text, &error)) {
-        std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
-        return kExitInvalid;
-    }
-    trackc::TrackSource source;
-    std::vector<std::string> errors;
-    if (!trackc::ParseTrackSource(text, sourcePath, knownGiven ? &knownNames : nullptr, &source,
-                                  &errors)) {
-        for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
-        std::fprintf(stderr, "trackc: %zu error%s; nothing written\n", errors.size(),
-                     errors.size() == 1 ? "" : "s");
-        return kExitInvalid;
-    }
+    std::optional<trackc::TrackSource> source =
+        ReadSource(sourcePath, knownGiven ? &knownNames : nullptr, "; nothing written");
+    if (!source) return kExitInvalid;
 
     std::vector<trackc::FileContent> files;
-    for (const trackc::Track& track : source.tracks) {
+    for (const trackc::Track& track : source->tracks) {
         files.push_back(
-            {TrackFilePath(outDir, source.base, track.name), trackc::EncodeTrackFile(track)});
+            {TrackFilePath(outDir, source->base, track.name), trackc::EncodeTrackFile(track)});
     }
+    std::string error;
     if (!trackc::ReplaceFileSet(files, &error)) {
         std::fprintf(stderr, "trackc: %s; nothing written\n", error.c_str());
         return kExitInvalid;
     }
     std::printf("trackc: wrote %zu track file%s to %s\n", files.size(),
                 files.size() == 1 ? "" : "s", outDir.c_str());
+    return kExitOk;
+}
+
+int Check(const std::vector<std::string>& args) {
+    std::string sourcePath, musicPath = "res/bandesonore.ogg";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--music") {
+            if (i + 1 >= args.size()) return Usage("--music needs a value");
+            musicPath = args[++i];
+        } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
+            sourcePath = args[i];
+        } else {
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
+        }
+    }
+    if (sourcePath.empty()) return Usage("check needs a source file");
+
+    double musicSeconds = 0;
+    std::string error;
+    if (!trackc::SoundFileSeconds(musicPath, &musicSeconds, &error)) {
+        std::fprintf(stderr, "trackc: cannot tell the music's length: %s (give it with --music)\n",
+                     error.c_str());
+        return kExitInvalid;
+    }
+    std::optional<trackc::TrackSource> source = ReadSource(sourcePath, nullptr, "");
+    if (!source) return kExitInvalid;
+    if (source->base != kShowTrackSetName) {
+        std::fprintf(stderr, "trackc: %s: check reads the show's timeline, base '%s', not '%s'\n",
+                     sourcePath.c_str(), kShowTrackSetName, trackc::Excerpt(source->base).c_str());
+        return kExitInvalid;
+    }
+    trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds);
+    for (const std::string& line : check.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!check.problems.empty()) {
+        std::fprintf(stderr, "trackc: %zu problem%s\n", check.problems.size(),
+                     check.problems.size() == 1 ? "" : "s");
+        return kExitInvalid;
+    }
+    std::printf(
+        "trackc: %s passes: the show ends at %s with event 107; the music lasts %s\n",
+        sourcePath.c_str(),
+        trackc::FormatTime(static_cast<int32_t>(check.endRow), trackc::TimeStyle::Clock).c_str(),
+        trackc::FormatTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND),
+                           trackc::TimeStyle::Clock)
+            .c_str());
     return kExitOk;
 }
 
@@ -176,6 +237,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "compile") return Compile(args);
     if (command == "dump") return Dump(args);
+    if (command == "check") return Check(args);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return kExitOk;
