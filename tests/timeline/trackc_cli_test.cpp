@@ -1,14 +1,17 @@
 // The trackc command as authors run it: from a directory holding res/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ogg_vorbis.h"
+#include "platform/image.h"
 #include "show_fixture.h"
 #include "support/process.h"
 #include "track_files.h"
@@ -179,6 +182,41 @@ TEST(TrackcCommand, ChecksAShowAgainstItsMusic) {
     EXPECT_EQ(notMusic.err,
               "trackc: cannot tell the music's length: show.tracks: not an Ogg Vorbis or MP3 "
               "sound (give it with --music)\n");
+}
+
+TEST(TrackcCommand, PlotsEveryTrackWithTheScenes) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSoundShow);
+    WriteMusic("music.ogg", kSoundShowMusicSeconds);
+    TrackcRun run = RunTrackc(
+        {"plot", "show.tracks", "--out", "t.png", "--music", "music.ogg", "--width", "1200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "trackc: wrote t.png\n");
+    platform::Image image;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeImageFile("t.png", &image, &error)) << error;
+    EXPECT_EQ(image.width, 1200);
+    // A lane for each of the fifteen tracks, below the scenes and events.
+    EXPECT_GT(image.height, 15 * 40);
+
+    // Every scene of the show has a band of its own colour: along a line
+    // through the top of the scene lane, above its numbers, the colours of
+    // the scenes follow each other (scene 2 lasts one row, less than a
+    // pixel here, and the band of scene 3 may cover it).
+    std::set<uint32_t> colours;
+    const int y = 60;
+    for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        const int most = std::max({p[0], p[1], p[2]}), least = std::min({p[0], p[1], p[2]});
+        if (most - least > 40) colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+    EXPECT_GE(colours.size(), 17u);
+    EXPECT_LE(colours.size(), 18u);
+
+    EXPECT_EQ(RunTrackc({"plot", "show.tracks"}).exitCode, 2);
+    TrackcRun unwritable = RunTrackc({"plot", "show.tracks", "--out", "none/t.png"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err.rfind("trackc: cannot plot: none/t.png", 0), 0u) << unwritable.err;
 }
 
 }  // namespace

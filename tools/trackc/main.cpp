@@ -2,10 +2,12 @@
 //   trackc compile SOURCE [--out DIR] [--known NAME,NAME...]
 //   trackc dump BASE [--dir DIR] [--rows] [TRACK...]
 //   trackc check SOURCE [--music FILE]
+//   trackc plot SOURCE --out PNG [--music FILE] [--width PIXELS]
 // compile writes DIR/<base>_<track>.track (DIR defaults to res) for every
 // track of SOURCE, or nothing at all when SOURCE has an error; dump prints
 // the tracks of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "file_set.h"
 #include "platform/file_bytes.h"
+#include "plot.h"
 #include "show_check.h"
 #include "timeline/show_tracks.h"
 #include "track_text.h"
@@ -28,7 +31,8 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "usage: trackc compile SOURCE [--out DIR] [--known NAME,NAME...]\n"
     "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n"
-    "       trackc check SOURCE [--music FILE]\n";
+    "       trackc check SOURCE [--music FILE]\n"
+    "       trackc plot SOURCE --out PNG [--music FILE] [--width PIXELS]\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "trackc: %s\n%s", problem.c_str(), kUsage);
@@ -164,6 +168,55 @@ int Check(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int Plot(const std::vector<std::string>& args) {
+    std::string sourcePath, outPath, musicPath;
+    trackc::PlotOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool valued = args[i] == "--out" || args[i] == "--music" || args[i] == "--width";
+        if (valued && i + 1 >= args.size()) return Usage(args[i] + " needs a value");
+        if (args[i] == "--out") {
+            outPath = args[++i];
+        } else if (args[i] == "--music") {
+            musicPath = args[++i];
+        } else if (args[i] == "--width") {
+            const std::string& value = args[++i];
+            auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), options.width);
+            if (ec != std::errc() || end != value.data() + value.size() || options.width < 400 ||
+                options.width > 16000) {
+                return Usage("--width takes a number of pixels from 400 to 16000");
+            }
+        } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
+            sourcePath = args[i];
+        } else {
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
+        }
+    }
+    if (sourcePath.empty()) return Usage("plot needs a source file");
+    if (outPath.empty()) return Usage("plot needs --out PNG");
+
+    std::string error;
+    double musicSeconds = 0;
+    // The show's music, where there is one, sets the span; music asked for
+    // by name must be there.
+    const bool musicAsked = !musicPath.empty();
+    if (!musicAsked) musicPath = "res/bandesonore.ogg";
+    if (trackc::SoundFileSeconds(musicPath, &musicSeconds, &error)) {
+        options.endRow = musicSeconds * ROWS_PER_SECOND;
+    } else if (musicAsked) {
+        std::fprintf(stderr, "trackc: cannot tell the music's length: %s\n", error.c_str());
+        return kExitInvalid;
+    }
+    std::optional<trackc::TrackSource> source = ReadSource(sourcePath, nullptr, "");
+    if (!source) return kExitInvalid;
+    if (!trackc::PlotTracks(*source, sourcePath, options, outPath, &error)) {
+        std::fprintf(stderr, "trackc: cannot plot: %s\n", error.c_str());
+        return kExitInvalid;
+    }
+    std::printf("trackc: wrote %s\n", outPath.c_str());
+    return kExitOk;
+}
+
 // The tracks of `base` in `dir`: the known names first, in their order, then
 // any others by name.
 std::vector<std::string> FindTrackNames(const std::string& dir, const std::string& base) {
@@ -238,6 +291,7 @@ int main(int argc, char** argv) {
     if (command == "compile") return Compile(args);
     if (command == "dump") return Dump(args);
     if (command == "check") return Check(args);
+    if (command == "plot") return Plot(args);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return kExitOk;

@@ -12,6 +12,7 @@
 #include "platform/file_bytes.h"
 #include "platform/sound_decoder.h"
 #include "render/fish_school.h"
+#include "source_track.h"
 #include "timeline/show_tracks.h"
 
 namespace trackc {
@@ -74,46 +75,6 @@ std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
-}
-
-// A track of the source as the show loads it, and where its keys were written.
-class ShowTrack {
-public:
-    explicit ShowTrack(const Track* source) : source_(source) {
-        if (!source) return;
-        const std::string bytes = EncodeTrackFile(*source);
-        DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                       &loaded_);
-    }
-    ~ShowTrack() { std::free(loaded_.keys); }
-    ShowTrack(const ShowTrack&) = delete;
-    ShowTrack& operator=(const ShowTrack&) = delete;
-
-    float At(double row) const { return SampleKeyTrack(&loaded_, row); }
-
-    // The line of the key whose value or blend gives the value at `row`; the
-    // track's own line when it has no keys; 1 without the track.
-    int LineAt(double row) const {
-        if (!source_) return 1;
-        if (loaded_.keyCount == 0) return source_->line;
-        int32_t found = FindKeyframe(&loaded_, static_cast<int32_t>(std::floor(row)));
-        size_t index =
-            found >= 0 ? static_cast<size_t>(found) : static_cast<size_t>(std::max(-found - 2, 0));
-        return source_->keys[index].line;
-    }
-    int TrackLine() const { return source_ ? source_->line : 1; }
-    const Track* source() const { return source_; }
-
-private:
-    const Track* source_;
-    KeyTrack loaded_{};
-};
-
-const Track* FindTrack(const TrackSource& source, const char* name) {
-    for (const Track& track : source.tracks) {
-        if (track.name == name) return &track;
-    }
-    return nullptr;
 }
 
 // Problems found, each said once.
@@ -228,7 +189,7 @@ std::vector<Clip> ClipsOf(const std::set<int>& schools) {
 
 // fish.x only moves a fish by its change, so a clip must never fall (the
 // fish would swim backwards) and must end higher than it starts.
-void CheckClips(const ShowTrack& fishX, const std::set<int>& schools, Problems* problems) {
+void CheckClips(const SourceTrack& fishX, const std::set<int>& schools, Problems* problems) {
     for (const Clip& clip : ClipsOf(schools)) {
         const std::string where = "rows " + std::to_string(clip.start) + "-" +
                                   std::to_string(clip.start + clip.length) + ", the clip of " +
@@ -260,9 +221,9 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
                             double musicSeconds) {
     const Track* control1Source = FindTrack(source, kShowTrackNames[kControl1]);
     const Track* control2Source = FindTrack(source, kShowTrackNames[kControl2]);
-    const ShowTrack control1(control1Source);
-    const ShowTrack control2(control2Source);
-    const ShowTrack fishX(FindTrack(source, kShowTrackNames[kFishX]));
+    const SourceTrack control1(control1Source);
+    const SourceTrack control2(control2Source);
+    const SourceTrack fishX(FindTrack(source, kShowTrackNames[kFishX]));
     const double musicRows = std::max(0.0, musicSeconds * ROWS_PER_SECOND);
     const FishSchool& freeRunning = fishSchools[kScenes[kFreeRunningScene].school - 1];
     double freeRunningRows = 0;
