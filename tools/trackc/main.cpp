@@ -62,6 +62,19 @@ std::string TrackFilePath(const std::string& dir, const std::string& base,
     return dir + "/" + base + "_" + track + ".track";
 }
 
+// The music's length, for a show: a file that claims more than a few hours
+// is damaged, and would only make the check and the plot crawl.
+bool MusicSeconds(const std::string& path, double* seconds, std::string* error) {
+    constexpr double kLongestMusic = 4 * 3600.0;
+    if (!trackc::SoundFileSeconds(path, seconds, error)) return false;
+    if (*seconds > kLongestMusic) {
+        *error = path + ": it claims to last " + std::to_string(static_cast<int64_t>(*seconds)) +
+                 " s, more than the 4 hours a show may";
+        return false;
+    }
+    return true;
+}
+
 // Reads and parses a source; on failure says why and gives the exit code.
 // `outcome` ends the count of errors ("; nothing written").
 std::optional<trackc::TrackSource> ReadSource(const std::string& path,
@@ -139,7 +152,7 @@ int Check(const std::vector<std::string>& args) {
 
     double musicSeconds = 0;
     std::string error;
-    if (!trackc::SoundFileSeconds(musicPath, &musicSeconds, &error)) {
+    if (!MusicSeconds(musicPath, &musicSeconds, &error)) {
         std::fprintf(stderr, "trackc: cannot tell the music's length: %s (give it with --music)\n",
                      error.c_str());
         return kExitInvalid;
@@ -201,7 +214,7 @@ int Plot(const std::vector<std::string>& args) {
     // by name must be there.
     const bool musicAsked = !musicPath.empty();
     if (!musicAsked) musicPath = "res/bandesonore.ogg";
-    if (trackc::SoundFileSeconds(musicPath, &musicSeconds, &error)) {
+    if (MusicSeconds(musicPath, &musicSeconds, &error)) {
         options.endRow = musicSeconds * ROWS_PER_SECOND;
     } else if (musicAsked) {
         std::fprintf(stderr, "trackc: cannot tell the music's length: %s\n", error.c_str());

@@ -217,11 +217,15 @@ struct Marks {
     bool ended = false;
 };
 
-Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double endRow) {
+// Looks every `step` rows: an eighth of a row, or finer than a pixel where
+// the span is long.
+Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double endRow,
+                double step) {
     Marks marks;
-    constexpr double kStep = 1.0 / 8.0;
     marks.end = endRow;
-    for (double row = 0; row <= endRow; row += kStep) {
+    const int64_t steps = static_cast<int64_t>(endRow / step);
+    for (int64_t i = 0; i <= steps; ++i) {
+        const double row = static_cast<double>(i) * step;
         const int scene = TruncateControlValue(control1.At(row));
         if (TruncateControlValue(control2.At(row)) == 107) {
             // The show is over in this frame: nothing after it is seen.
@@ -239,7 +243,7 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
         const int event = value == 999.0f ? 999 : TruncateControlValue(value);
         const bool marked = (event >= 100 && event <= 107) || event == 999;
         const bool same = !marks.events.empty() && marks.events.back().value == event &&
-                          marks.events.back().to >= row - kStep;
+                          marks.events.back().to >= row - step;
         if (marked && same) {
             marks.events.back().to = row;
         } else if (marked) {
@@ -289,7 +293,9 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     // Scenes: bands in their own lane, a light wash behind every track.
     const SourceTrack control1(show ? FindTrack(source, kShowTrackNames[kControl1]) : nullptr);
     const SourceTrack control2(show ? FindTrack(source, kShowTrackNames[kControl2]) : nullptr);
-    const Marks marks = show ? ReadMarks(control1, control2, endRow) : Marks{};
+    const Marks marks = show ? ReadMarks(control1, control2, endRow,
+                                         std::max(1.0 / 8.0, endRow / (right - left) / 4))
+                             : Marks{};
     const int sceneTop = kMargin + kTitleHeight;
     const int eventTop = sceneTop + kSceneLane;
     if (show) {
@@ -319,14 +325,16 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     // Time grid and axis: m:ss at a step that leaves room for every label.
     const int labelRoom = text.Width("00:00", kLabelSize) + 24;
     const int steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600};
-    int step = steps[std::size(steps) - 1];
+    const double secondsPerPixel = endRow / ROWS_PER_SECOND / (right - left);
+    // Beyond the list (keys far out), whole hours.
+    int64_t step = static_cast<int64_t>(std::ceil(labelRoom * secondsPerPixel / 3600.0)) * 3600;
     for (int s : steps) {
-        if (s * ROWS_PER_SECOND / endRow * (right - left) >= labelRoom) {
+        if (s >= labelRoom * secondsPerPixel) {
             step = s;
             break;
         }
     }
-    for (int second = 0; second * ROWS_PER_SECOND <= endRow; second += step) {
+    for (int64_t second = 0; second * ROWS_PER_SECOND <= endRow; second += step) {
         const int x = xOf(second * ROWS_PER_SECOND);
         canvas.Fill(x, lanesTop, x + 1, bottom + 5, kGrid);
         canvas.Fill(x, bottom, x + 1, bottom + 5, kInk);
