@@ -323,7 +323,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
 
     // Time grid and axis: m:ss at a step that leaves room for every label.
-    const int labelRoom = text.Width("00:00", kLabelSize) + 24;
+    const int labelRoom = text.Width(Clock(endRow), kLabelSize) + 24;
     const int steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600};
     const double secondsPerPixel = endRow / ROWS_PER_SECOND / (right - left);
     // Beyond the list (keys far out), whole hours.
@@ -357,13 +357,14 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
                       top + 40, kSmallSize, kFaint);
             continue;
         }
-        float low = track->keys[0].value, high = low;
+        float low = INFINITY, high = -INFINITY;
         for (const Key& key : track->keys) {
             if (std::isfinite(key.value)) {
                 low = std::min(low, key.value);
                 high = std::max(high, key.value);
             }
         }
+        if (low > high) low = high = 0.0f;  // no finite value at all
         // Other types read 0.0 between keys.
         for (const Key& key : track->keys) {
             if (key.type < INTERP_HOLD || key.type > INTERP_EASE_IN) {
