@@ -38,6 +38,19 @@ TEST(ShowCheck, ASoundShowPasses) {
     EXPECT_EQ(check.endRow, 780.0);
 }
 
+// A line asked for after it has played through starts again; asked for
+// exactly as long as it lasts, it plays once.
+TEST(ShowCheck, AVoiceLineAskedForLongerThanItLastsIsSaid) {
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(trackc::ParseTrackSource(kShow, "show.tracks", nullptr, &source, &errors));
+    const trackc::VoiceLineSeconds lines = {{1, 1.0}, {2, 2.0}, {100, 0.5}};
+    EXPECT_EQ(trackc::CheckShowTimeline(source, "show.tracks", kMusicSeconds, lines).problems,
+              std::vector<std::string>{"show.tracks:46: control2 asks for voice line 100 from "
+                                       "0:29.00 for longer than the line lasts (0.5 s): it plays "
+                                       "again"});
+}
+
 struct Fault {
     const char* name;
     std::string line;

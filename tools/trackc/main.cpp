@@ -164,7 +164,8 @@ int Check(const std::vector<std::string>& args) {
                      sourcePath.c_str(), kShowTrackSetName, trackc::Excerpt(source->base).c_str());
         return kExitInvalid;
     }
-    trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds);
+    trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds,
+                                                        trackc::ShowVoiceLineSeconds());
     for (const std::string& line : check.problems) std::fprintf(stderr, "%s\n", line.c_str());
     if (!check.problems.empty()) {
         std::fprintf(stderr, "trackc: %zu problem%s\n", check.problems.size(),

@@ -13,6 +13,7 @@
 #include "platform/sound_decoder.h"
 #include "render/fish_school.h"
 #include "source_track.h"
+#include "timeline/audio.h"
 #include "timeline/show_tracks.h"
 
 namespace trackc {
@@ -215,10 +216,35 @@ void CheckClips(const SourceTrack& fishX, const std::set<int>& schools, Problems
     }
 }
 
+// The voice line a frame asks for: an event's, or in the announcement a
+// cue's. 0 for none.
+int VoiceRequest(int scene, float eventValue, int event) {
+    if ((event >= kFirstEvent && event < kMusicBackEvent) || event == kPantsOffEvent) return event;
+    if (scene == 1 && (eventValue == 1.0f || eventValue == 2.0f || eventValue == 3.0f)) {
+        return static_cast<int>(eventValue);
+    }
+    return 0;
+}
+
 }  // namespace
 
+VoiceLineSeconds ShowVoiceLineSeconds() {
+    // The voice streams of the show's sound table, after the music, and
+    // the control2 value that plays each.
+    const int requests[kShowSoundCount - 1] = {1, 2, 3, 100, 101, 102, 103, 104, 106};
+    VoiceLineSeconds lines;
+    for (int i = 1; i < kShowSoundCount; ++i) {
+        double seconds = 0;
+        std::string error;
+        if (SoundFileSeconds(kShowSounds[i].path, &seconds, &error)) {
+            lines[requests[i - 1]] = seconds;
+        }
+    }
+    return lines;
+}
+
 ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName,
-                            double musicSeconds) {
+                            double musicSeconds, const VoiceLineSeconds& voiceLines) {
     const Track* control1Source = FindTrack(source, kShowTrackNames[kControl1]);
     const Track* control2Source = FindTrack(source, kShowTrackNames[kControl2]);
     const SourceTrack control1(control1Source);
@@ -241,6 +267,8 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     double mutedAt = 0;
     int muteEvent = 0;
     int muteLine = 0;
+    int heldVoice = 0;  // the voice line the frames ask for, and since when
+    double heldSince = 0;
     check.endRow = musicRows;
 
     for (double row : FrameRows(musicRows, {control1Source, control2Source})) {
@@ -260,6 +288,19 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
             muteLine = control2.LineAt(row);
         }
         if (event == kMusicBackEvent) muted = false;
+
+        // A line asked for after it has played to its end starts again.
+        const int voice = VoiceRequest(scene, eventValue, event);
+        if (voice != heldVoice) heldSince = row;
+        heldVoice = voice;
+        const auto line = voiceLines.find(voice);
+        if (voice != 0 && line != voiceLines.end() &&
+            row - heldSince >= line->second * ROWS_PER_SECOND) {
+            problems.Add(control2.LineAt(heldSince), "voice again",
+                         "control2 asks for voice line " + std::to_string(voice) + " from " +
+                             Time(heldSince) + " for longer than the line lasts (" +
+                             Number(line->second) + " s): it plays again");
+        }
 
         if (!InTable(scene)) {
             problems.Add(control1.LineAt(row), "scene " + std::to_string(scene),
