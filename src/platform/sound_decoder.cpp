@@ -127,6 +127,11 @@ public:
         return ov_pcm_seek(&file_, 0) == 0;
     }
 
+    int64_t TotalFrames() override {
+        ogg_int64_t frames = ov_pcm_total(&file_, -1);
+        return frames < 0 ? -1 : frames;
+    }
+
 private:
     void Interleave(float** pcm, int frames, float* out) const {
         if (fileChannels_ == 1) {
@@ -231,6 +236,12 @@ public:
     bool Rewind() override {
         ended_ = false;
         return mpg123_seek(handle_, 0, SEEK_SET) == 0;
+    }
+
+    // Exact after the scan of Init, gapless.
+    int64_t TotalFrames() override {
+        off_t frames = mpg123_length(handle_);
+        return frames < 0 ? -1 : frames;
     }
 
 private:

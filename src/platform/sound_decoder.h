@@ -30,6 +30,9 @@ public:
     virtual int Read(float* out, int frames) = 0;
     // Back to the first frame. False when the decoder cannot go back.
     virtual bool Rewind() = 0;
+    // The frames of the whole sound as the file's index tells them, without
+    // decoding it; -1 when it does not tell.
+    virtual int64_t TotalFrames() = 0;
 
 protected:
     int rate_ = 0;

@@ -20,6 +20,14 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::StreamHandle;
 
+// How late the output's callback may come: a couple of milliseconds, and
+// more under the sanitizers, which slow every thread down several times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCallbackJitterFrames = platform::kOutputRate / 100;
+#else
+constexpr int kCallbackJitterFrames = platform::kOutputRate / 500;
+#endif
+
 int64_t FileSize(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
@@ -76,9 +84,9 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
                 (musicWritten - position) * 1e3 / platform::kOutputRate, output.blockFrames);
     EXPECT_GT(musicWritten, platform::kOutputRate);
     // Never ahead of what was written, and behind by no more than the block
-    // being written (and a couple of milliseconds of the callback's jitter).
+    // being written (and the callback's jitter).
     EXPECT_LE(position, musicWritten);
-    EXPECT_GE(position, musicWritten - output.blockFrames - platform::kOutputRate / 500);
+    EXPECT_GE(position, musicWritten - output.blockFrames - kCallbackJitterFrames);
 
     // What was written is the music: its two tones.
     EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 0, lead, 44100), 44100), 880, 9);

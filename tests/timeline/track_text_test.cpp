@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,6 +51,32 @@ TEST(TrackText, CompilesKeysToTheShowsFileLayout) {
                                      {1400, 300.0f, INTERP_EASE_IN}}));
 }
 
+TEST(TrackText, ValuesAreStoredAsTheNearestFloat) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::pair<const char*, float> cases[] = {
+        {"0.1", 0.1f},
+        {"1e-40", 1e-40f},
+        {"1e-45", tiny},
+        {"8e-46", tiny},
+        {"1e-50", 0.0f},
+        {"-1e-50", -0.0f},
+        {"1e-400", 0.0f},
+        {"-1e-400", -0.0f},
+        {"3.4028235e38", std::numeric_limits<float>::max()},
+        {"bits:7fc00001", std::bit_cast<float>(0x7fc00001u)},
+        {"bits:FF800000", -std::numeric_limits<float>::infinity()},
+    };
+    for (auto [text, value] : cases) {
+        TrackSource source =
+            MustParse(std::string(kHeader) + "track control1\n0 " + text + " hold\n");
+        ASSERT_EQ(source.tracks.size(), 1u);
+        ASSERT_EQ(source.tracks[0].keys.size(), 1u) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(source.tracks[0].keys[0].value),
+                  std::bit_cast<uint32_t>(value))
+            << text;
+    }
+}
+
 TEST(TrackText, ClockTimesRoundToTheNearestRow) {
     // A hundredth of a second is a fifth of a row.
     const std::pair<const char*, int32_t> cases[] = {
@@ -81,13 +108,18 @@ TEST(TrackText, DumpThenCompileGivesTheSameBytes) {
          {3, 1e-38f, 0xFF},
          {1307, 123456.79f, 0x80},
          {std::numeric_limits<int32_t>::max(), huge, 0x7F}},
+        // Values no decimal number gives: infinities and NaNs with payloads.
+        {{0, std::numeric_limits<float>::infinity(), INTERP_LINEAR},
+         {1, -std::numeric_limits<float>::infinity(), INTERP_HOLD},
+         {2, std::bit_cast<float>(0x7fc00000u), INTERP_HOLD},
+         {3, std::bit_cast<float>(0xffa5a5a5u), INTERP_HOLD},
+         {4, std::bit_cast<float>(0x7f800001u), INTERP_HOLD}},
     };
     for (TimeStyle style : {TimeStyle::Clock, TimeStyle::Rows}) {
         for (const auto& keys : files) {
             std::string original = TrackFileBytes(keys);
             std::string note;
             TrackSource dumped{"sync", {trackc::DecodeTrackFile("fish.x", original, &note)}};
-            EXPECT_EQ(note, "");
             std::string text = trackc::FormatTrackSource(dumped, style);
             TrackSource compiled = MustParse(text);
             ASSERT_EQ(compiled.tracks.size(), 1u) << text;
@@ -172,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
             "PathTooLong",
             "interlude-tracks 1\nbase " + std::string(200, 'b') + "\ntrack " +
                 std::string(49, 't') + "\n",
-            {"t.tracks:3: the path res/" + std::string(200, 'b') + "_" + std::string(49, 't') +
-             ".track would not fit the show's path buffer of 260 bytes"}},
+            {"t.tracks:3: the path res/<base>_<track>.track of this track would take 261 bytes; "
+             "the show's path buffer holds 260"}},
         ErrorCase{"WordCount",
                   kSyncTrack + "0 1\n1 2 hold extra\n",
                   {"t.tracks:4: a key is written 'time value interpolation'; this line has 2 "
@@ -193,12 +225,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.tracks:8: row '99999999999' is outside the 32-bit range of rows",
                    "t.tracks:9: time '1789569:42.40' lies beyond the last row"}},
         ErrorCase{"BadValues",
-                  kSyncTrack + "0 x hold\n1 inf hold\n2 nan hold\n3 1e39 hold\n4 1e-50 hold\n",
+                  kSyncTrack + "0 x hold\n1 inf hold\n2 nan hold\n3 1e39 hold\n4 -1e400 hold\n"
+                               "5 bits:7fc0000 hold\n6 bits:7fc00000x hold\n7 bits:-7fc0000 hold\n",
                   {"t.tracks:4: value 'x' is not a number",
                    "t.tracks:5: value 'inf' is not a finite number",
                    "t.tracks:6: value 'nan' is not a finite number",
                    "t.tracks:7: value '1e39' is beyond the range of a 32-bit float",
-                   "t.tracks:8: value '1e-50' is beyond the range of a 32-bit float"}},
+                   "t.tracks:8: value '-1e400' is beyond the range of a 32-bit float",
+                   "t.tracks:9: value 'bits:7fc0000' must be 'bits:' and eight hex digits",
+                   "t.tracks:10: value 'bits:7fc00000x' must be 'bits:' and eight hex digits",
+                   "t.tracks:11: value 'bits:-7fc0000' must be 'bits:' and eight hex digits"}},
+        // Messages show a short excerpt of what they quote, bytes that are
+        // no printable ASCII escaped, so a NUL cannot cut them short.
+        ErrorCase{
+            "HugeAndBinaryWords",
+            kSyncTrack + "0 " + std::string(1'000'000, '7') + "x hold\n" +
+                std::string("1 1 li\0ne\xff\\ar\n", 14),
+            {"t.tracks:4: value '" + std::string(40, '7') + "... (1000001 bytes)' is not a number",
+             "t.tracks:5: unknown interpolation 'li\\x00ne\\xff\\x5car' (hold, linear, smooth "
+             "or ease-in)"}},
+        ErrorCase{"HugeName",
+                  "interlude-tracks 1\nbase " + std::string(100'000, '/') + "\n",
+                  {"t.tracks:2: base name '" + std::string(40, '/') +
+                   "... (100000 bytes)' may hold only letters, digits, '.', '_' and '-'"}},
         ErrorCase{"BadInterpolations",
                   kSyncTrack + "0 0 Linear\n1 0 smoothstep\n2 0 raw:128\n3 0 raw:x\n",
                   {"t.tracks:4: unknown interpolation 'Linear' (hold, linear, smooth or ease-in)",
@@ -254,7 +303,7 @@ TEST(TrackText, DumpOfAMalformedFileSaysWhatTheShowReads) {
         {TrackFileBytes(keys({0, 5, 5})), 2,
          "the rows stop ascending at key 2; the show reads 2 keys"},
         {TrackFileBytes({{0, std::numeric_limits<float>::infinity(), INTERP_HOLD}}), 1,
-         "key 0 has the value inf, which no source may hold; the show reads 1 key"},
+         "key 0 has no finite value (bits:7f800000); the show reads 1 key"},
     };
     for (const auto& c : cases) {
         std::string note;

@@ -1,13 +1,18 @@
 // The trackc command as authors run it: from a directory holding res/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ogg_vorbis.h"
+#include "platform/image.h"
+#include "show_fixture.h"
 #include "support/process.h"
 #include "track_files.h"
 
@@ -95,13 +100,22 @@ TEST(TrackcCommand, AnErrorWritesNothing) {
     EXPECT_EQ(ReadFile("res/sync_control1.track"), before);
     EXPECT_FALSE(std::filesystem::exists("res/sync_fish.z.track"));
 
-    // A directory that cannot take the files leaves no partial file behind.
     WriteFile("show.tracks", kSource);
     TrackcRun unwritable = RunTrackc({"compile", "show.tracks", "--out", "missing"});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_NE(unwritable.err.find("cannot write missing/sync_control1.track.partial"),
-              std::string::npos)
-        << unwritable.err;
+    EXPECT_EQ(unwritable.err,
+              "trackc: cannot write missing/sync_control1.track: No such file or directory; "
+              "nothing written\n");
+
+    // One place of the set that cannot take its file: the others keep theirs.
+    std::filesystem::create_directory("res/sync_fish.z.track");
+    TrackcRun blocked = RunTrackc({"compile", "show.tracks"});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.err,
+              "trackc: res/sync_fish.z.track is a directory, so it cannot be replaced; nothing "
+              "written\n");
+    EXPECT_EQ(ReadFile("res/sync_control1.track"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("res"), {}), 2);
 }
 
 TEST(TrackcCommand, KnownNamesAndUsage) {
@@ -120,7 +134,89 @@ TEST(TrackcCommand, KnownNamesAndUsage) {
     TrackcRun missing = RunTrackc({"compile", "none.tracks"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "trackc: cannot read none.tracks: No such file or directory\n");
+    TrackcRun directory = RunTrackc({"compile", "res"});
+    EXPECT_EQ(directory.exitCode, 1);
+    EXPECT_EQ(directory.err, "trackc: cannot read res: a directory, not a file\n");
     EXPECT_EQ(RunTrackc({"dump", "nothing"}).exitCode, 1);
+}
+
+// Silence of the given length, as the show's music.
+void WriteMusic(const std::string& path, double seconds) {
+    std::vector<float> silence(static_cast<size_t>(seconds * 44100) * 2, 0.0f);
+    std::string error;
+    ASSERT_TRUE(music::WriteOggVorbis(path, silence, 0.1f, {}, error)) << error;
+}
+
+TEST(TrackcCommand, ChecksAShowAgainstItsMusic) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSoundShow);
+    TrackcRun noMusic = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(noMusic.exitCode, 1);
+    EXPECT_EQ(noMusic.err,
+              "trackc: cannot tell the music's length: res/bandesonore.ogg: No such file or "
+              "directory (give it with --music)\n");
+
+    WriteMusic("res/bandesonore.ogg", kSoundShowMusicSeconds);
+    TrackcRun passed = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(passed.exitCode, 0) << passed.err;
+    EXPECT_EQ(passed.out,
+              "trackc: show.tracks passes: the show ends at 0:39.00 with event 107; the music "
+              "lasts 0:40.00\n");
+
+    // On shorter music the end comes too late.
+    WriteMusic("short.ogg", 30.0);
+    TrackcRun late = RunTrackc({"check", "show.tracks", "--music", "short.ogg"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("show.tracks:52: event 107 at 0:39.00 comes after the music ends at "
+                            "0:30.00"),
+              std::string::npos)
+        << late.err;
+    EXPECT_EQ(late.err.substr(late.err.rfind("trackc:")), "trackc: 7 problems\n");
+
+    WriteFile("other.tracks", "interlude-tracks 1\nbase intro\n");
+    TrackcRun other = RunTrackc({"check", "other.tracks"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err,
+              "trackc: other.tracks: check reads the show's timeline, base 'sync', not 'intro'\n");
+    TrackcRun notMusic = RunTrackc({"check", "show.tracks", "--music", "show.tracks"});
+    EXPECT_EQ(notMusic.err,
+              "trackc: cannot tell the music's length: show.tracks: not an Ogg Vorbis or MP3 "
+              "sound (give it with --music)\n");
+}
+
+TEST(TrackcCommand, PlotsEveryTrackWithTheScenes) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSoundShow);
+    WriteMusic("music.ogg", kSoundShowMusicSeconds);
+    TrackcRun run = RunTrackc(
+        {"plot", "show.tracks", "--out", "t.png", "--music", "music.ogg", "--width", "1200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "trackc: wrote t.png\n");
+    platform::Image image;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeImageFile("t.png", &image, &error)) << error;
+    EXPECT_EQ(image.width, 1200);
+    // A lane for each of the fifteen tracks, below the scenes and events.
+    EXPECT_GT(image.height, 15 * 40);
+
+    // Every scene of the show has a band of its own colour: along a line
+    // through the top of the scene lane, above its numbers, the colours of
+    // the scenes follow each other (scene 2 lasts one row, less than a
+    // pixel here, and the band of scene 3 may cover it).
+    std::set<uint32_t> colours;
+    const int y = 60;
+    for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        const int most = std::max({p[0], p[1], p[2]}), least = std::min({p[0], p[1], p[2]});
+        if (most - least > 40) colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+    EXPECT_GE(colours.size(), 17u);
+    EXPECT_LE(colours.size(), 18u);
+
+    EXPECT_EQ(RunTrackc({"plot", "show.tracks"}).exitCode, 2);
+    TrackcRun unwritable = RunTrackc({"plot", "show.tracks", "--out", "none/t.png"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err.rfind("trackc: cannot plot: none/t.png", 0), 0u) << unwritable.err;
 }
 
 }  // namespace

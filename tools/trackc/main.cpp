@@ -1,19 +1,25 @@
 // trackc: the show's timeline as text.
 //   trackc compile SOURCE [--out DIR] [--known NAME,NAME...]
 //   trackc dump BASE [--dir DIR] [--rows] [TRACK...]
+//   trackc check SOURCE [--music FILE]
+//   trackc plot SOURCE --out PNG [--music FILE] [--width PIXELS]
 // compile writes DIR/<base>_<track>.track (DIR defaults to res) for every
 // track of SOURCE, or nothing at all when SOURCE has an error; dump prints
 // the tracks of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_set.h"
 #include "platform/file_bytes.h"
+#include "plot.h"
+#include "show_check.h"
+#include "timeline/show_tracks.h"
 #include "track_text.h"
 
 namespace {
@@ -24,7 +30,9 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: trackc compile SOURCE [--out DIR] [--known NAME,NAME...]\n"
-    "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n";
+    "       trackc dump BASE [--dir DIR] [--rows] [TRACK...]\n"
+    "       trackc check SOURCE [--music FILE]\n"
+    "       trackc plot SOURCE --out PNG [--music FILE] [--width PIXELS]\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "trackc: %s\n%s", problem.c_str(), kUsage);
@@ -37,13 +45,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     if (!platform::ReadFileBytes(path.c_str(), &data, error)) return false;
     bytes->assign(data.begin(), data.end());
     return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
 }
 
 std::vector<std::string> SplitCommas(const std::string& list) {
@@ -59,6 +60,40 @@ std::vector<std::string> SplitCommas(const std::string& list) {
 std::string TrackFilePath(const std::string& dir, const std::string& base,
                           const std::string& track) {
     return dir + "/" + base + "_" + track + ".track";
+}
+
+// The music's length, for a show: a file that claims more than a few hours
+// is damaged, and would only make the check and the plot crawl.
+bool MusicSeconds(const std::string& path, double* seconds, std::string* error) {
+    constexpr double kLongestMusic = 4 * 3600.0;
+    if (!trackc::SoundFileSeconds(path, seconds, error)) return false;
+    if (*seconds > kLongestMusic) {
+        *error = path + ": it claims to last " + std::to_string(static_cast<int64_t>(*seconds)) +
+                 " s, more than the 4 hours a show may";
+        return false;
+    }
+    return true;
+}
+
+// Reads and parses a source; on failure says why and gives the exit code.
+// `outcome` ends the count of errors ("; nothing written").
+std::optional<trackc::TrackSource> ReadSource(const std::string& path,
+                                              const std::vector<std::string>* knownNames,
+                                              const char* outcome) {
+    std::string text, error;
+    if (!ReadWholeFile(path, &text, &error)) {
+        std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
+        return std::nullopt;
+    }
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    if (!trackc::ParseTrackSource(text, path, knownNames, &source, &errors)) {
+        for (const std::string& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "trackc: %zu error%s%s\n", errors.size(),
+                     errors.size() == 1 ? "" : "s", outcome);
+        return std::nullopt;
+    }
+    return source;
 }
 
 int Compile(const std::vector<std::string>& args) {
@@ -77,55 +112,122 @@ int Compile(const std::vector<std::string>& args) {
         } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
             sourcePath = args[i];
         } else {
-            return Usage("unexpected argument '" + args[i] + "'");
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
         }
     }
     if (sourcePath.empty()) return Usage("compile needs a source file");
 
-    std::string text, error;
-    if (!ReadWholeFile(sourcePath, &text, &error)) {
-        std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
-        return kExitInvalid;
-    }
-    trackc::TrackSource source;
-    std::vector<std::string> errors;
-    if (!trackc::ParseTrackSource(text, sourcePath, knownGiven ? &knownNames : nullptr, &source,
-                                  &errors)) {
-        for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
-        std::fprintf(stderr, "trackc: %zu error%s; nothing written\n", errors.size(),
-                     errors.size() == 1 ? "" : "s");
-        return kExitInvalid;
-    }
+    std::optional<trackc::TrackSource> source =
+        ReadSource(sourcePath, knownGiven ? &knownNames : nullptr, "; nothing written");
+    if (!source) return kExitInvalid;
 
-    // Every file is written beside its place first and renamed into it only
-    // when all were written, so a failed write leaves the old set whole.
-    std::vector<std::pair<std::string, std::string>> written;  // temporary, final
-    bool ok = true;
-    for (const trackc::Track& track : source.tracks) {
-        std::string path = TrackFilePath(outDir, source.base, track.name);
-        std::string temporary = path + ".partial";
-        if (!WriteWholeFile(temporary, trackc::EncodeTrackFile(track))) {
-            std::fprintf(stderr, "trackc: cannot write %s: %s\n", temporary.c_str(),
-                         std::strerror(errno));
-            std::remove(temporary.c_str());
-            ok = false;
-            break;
-        }
-        written.emplace_back(temporary, path);
+    std::vector<trackc::FileContent> files;
+    for (const trackc::Track& track : source->tracks) {
+        files.push_back(
+            {TrackFilePath(outDir, source->base, track.name), trackc::EncodeTrackFile(track)});
     }
-    for (const auto& [temporary, path] : written) {
-        if (!ok) {
-            std::remove(temporary.c_str());
-        } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::fprintf(stderr, "trackc: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            std::remove(temporary.c_str());
-            ok = false;
+    std::string error;
+    if (!trackc::ReplaceFileSet(files, &error)) {
+        std::fprintf(stderr, "trackc: %s; nothing written\n", error.c_str());
+        return kExitInvalid;
+    }
+    std::printf("trackc: wrote %zu track file%s to %s\n", files.size(),
+                files.size() == 1 ? "" : "s", outDir.c_str());
+    return kExitOk;
+}
+
+int Check(const std::vector<std::string>& args) {
+    std::string sourcePath, musicPath = "res/bandesonore.ogg";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--music") {
+            if (i + 1 >= args.size()) return Usage("--music needs a value");
+            musicPath = args[++i];
+        } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
+            sourcePath = args[i];
+        } else {
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
         }
     }
-    if (!ok) return kExitInvalid;
-    std::printf("trackc: wrote %zu track file%s to %s\n", written.size(),
-                written.size() == 1 ? "" : "s", outDir.c_str());
+    if (sourcePath.empty()) return Usage("check needs a source file");
+
+    double musicSeconds = 0;
+    std::string error;
+    if (!MusicSeconds(musicPath, &musicSeconds, &error)) {
+        std::fprintf(stderr, "trackc: cannot tell the music's length: %s (give it with --music)\n",
+                     error.c_str());
+        return kExitInvalid;
+    }
+    std::optional<trackc::TrackSource> source = ReadSource(sourcePath, nullptr, "");
+    if (!source) return kExitInvalid;
+    if (source->base != kShowTrackSetName) {
+        std::fprintf(stderr, "trackc: %s: check reads the show's timeline, base '%s', not '%s'\n",
+                     sourcePath.c_str(), kShowTrackSetName, trackc::Excerpt(source->base).c_str());
+        return kExitInvalid;
+    }
+    trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds,
+                                                        trackc::ShowVoiceLineSeconds());
+    for (const std::string& line : check.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!check.problems.empty()) {
+        std::fprintf(stderr, "trackc: %zu problem%s\n", check.problems.size(),
+                     check.problems.size() == 1 ? "" : "s");
+        return kExitInvalid;
+    }
+    std::printf(
+        "trackc: %s passes: the show ends at %s with event 107; the music lasts %s\n",
+        sourcePath.c_str(),
+        trackc::FormatTime(static_cast<int32_t>(check.endRow), trackc::TimeStyle::Clock).c_str(),
+        trackc::FormatTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND),
+                           trackc::TimeStyle::Clock)
+            .c_str());
+    return kExitOk;
+}
+
+int Plot(const std::vector<std::string>& args) {
+    std::string sourcePath, outPath, musicPath;
+    trackc::PlotOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool valued = args[i] == "--out" || args[i] == "--music" || args[i] == "--width";
+        if (valued && i + 1 >= args.size()) return Usage(args[i] + " needs a value");
+        if (args[i] == "--out") {
+            outPath = args[++i];
+        } else if (args[i] == "--music") {
+            musicPath = args[++i];
+        } else if (args[i] == "--width") {
+            const std::string& value = args[++i];
+            auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), options.width);
+            if (ec != std::errc() || end != value.data() + value.size() || options.width < 400 ||
+                options.width > 16000) {
+                return Usage("--width takes a number of pixels from 400 to 16000");
+            }
+        } else if (sourcePath.empty() && args[i].rfind("--", 0) != 0) {
+            sourcePath = args[i];
+        } else {
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
+        }
+    }
+    if (sourcePath.empty()) return Usage("plot needs a source file");
+    if (outPath.empty()) return Usage("plot needs --out PNG");
+
+    std::string error;
+    double musicSeconds = 0;
+    // The show's music, where there is one, sets the span; music asked for
+    // by name must be there.
+    const bool musicAsked = !musicPath.empty();
+    if (!musicAsked) musicPath = "res/bandesonore.ogg";
+    if (MusicSeconds(musicPath, &musicSeconds, &error)) {
+        options.endRow = musicSeconds * ROWS_PER_SECOND;
+    } else if (musicAsked) {
+        std::fprintf(stderr, "trackc: cannot tell the music's length: %s\n", error.c_str());
+        return kExitInvalid;
+    }
+    std::optional<trackc::TrackSource> source = ReadSource(sourcePath, nullptr, "");
+    if (!source) return kExitInvalid;
+    if (!trackc::PlotTracks(*source, sourcePath, options, outPath, &error)) {
+        std::fprintf(stderr, "trackc: cannot plot: %s\n", error.c_str());
+        return kExitInvalid;
+    }
+    std::printf("trackc: wrote %s\n", outPath.c_str());
     return kExitOk;
 }
 
@@ -164,7 +266,7 @@ int Dump(const std::vector<std::string>& args) {
         } else if (args[i] == "--rows") {
             style = trackc::TimeStyle::Rows;
         } else if (args[i].rfind("--", 0) == 0) {
-            return Usage("unexpected argument '" + args[i] + "'");
+            return Usage("unexpected argument '" + trackc::Excerpt(args[i]) + "'");
         } else if (base.empty()) {
             base = args[i];
         } else {
@@ -202,9 +304,11 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "compile") return Compile(args);
     if (command == "dump") return Dump(args);
+    if (command == "check") return Check(args);
+    if (command == "plot") return Plot(args);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
-    return Usage("unknown command '" + command + "'");
+    return Usage("unknown command '" + trackc::Excerpt(command) + "'");
 }

@@ -11,8 +11,8 @@ ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view f
     TrackSource source;
     if (!ParseTrackSource(text, fileName, nullptr, &source, &errors_)) return;
     if (source.base != kShowTrackSetName) {
-        errors_.push_back(std::string(fileName) + ": the base is \"" + source.base + "\", not \"" +
-                          kShowTrackSetName + "\"");
+        errors_.push_back(std::string(fileName) + ": the base is \"" + Excerpt(source.base) +
+                          "\", not \"" + kShowTrackSetName + "\"");
         return;
     }
     for (int i = 0; i < kShowTrackCount; ++i) previous_[i] = showTracks[i];

@@ -34,8 +34,31 @@ constexpr std::string_view kRawTypePrefix = "raw:";
 // 20 rows a second is 5 hundredths of a second a row.
 constexpr int64_t kHundredthsPerRow = 100 / static_cast<int64_t>(ROWS_PER_SECOND);
 
+}  // namespace
+
+std::string Excerpt(std::string_view text) {
+    constexpr size_t kMaxShown = 40;
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    if (text.size() > kMaxShown) {
+        shown += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    return shown;
+}
+
+namespace {
+
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + Excerpt(text) + "'";
 }
 
 // The words of a line, up to a '#' comment.
@@ -58,6 +81,10 @@ template <typename Number>
 bool ParseWhole(std::string_view text, Number* number, std::errc* error = nullptr) {
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
+    // Out of range only when the whole text is a number.
+    if (ec == std::errc::result_out_of_range && end != text.data() + text.size()) {
+        ec = std::errc::invalid_argument;
+    }
     if (error) *error = ec;
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
@@ -107,15 +134,36 @@ std::string ParseTime(std::string_view text, int32_t* row) {
     return "";
 }
 
+// A value's exact bits, for those no decimal number gives (infinities and
+// NaNs, which only a binary file can hold): "bits:" and eight hex digits.
+constexpr std::string_view kBitsPrefix = "bits:";
+
 std::string ParseValue(std::string_view text, float* value) {
-    std::errc error;
-    if (!ParseWhole(text, value, &error)) {
-        if (error == std::errc::result_out_of_range) {
-            return "value " + Quoted(text) + " is beyond the range of a 32-bit float";
+    if (text.substr(0, kBitsPrefix.size()) == kBitsPrefix) {
+        std::string_view hex = text.substr(kBitsPrefix.size());
+        uint32_t bits = 0;
+        auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+        if (hex.size() != 8 || ec != std::errc() || end != hex.data() + hex.size()) {
+            return "value " + Quoted(text) + " must be 'bits:' and eight hex digits";
         }
-        return "value " + Quoted(text) + " is not a number";
+        std::memcpy(value, &bits, sizeof bits);
+        return "";
     }
-    if (!std::isfinite(*value)) return "value " + Quoted(text) + " is not a finite number";
+    std::errc error;
+    if (ParseWhole(text, value, &error)) {
+        if (!std::isfinite(*value)) return "value " + Quoted(text) + " is not a finite number";
+        return "";
+    }
+    if (error != std::errc::result_out_of_range)
+        return "value " + Quoted(text) + " is not a number";
+    // Too small for a float is stored as the nearest one: a denormal or a
+    // zero of the value's sign. Too large is an error. The text is a
+    // well-formed number here, which strtod reads alike and tells which.
+    const double wide = std::strtod(std::string(text).c_str(), nullptr);
+    if (!(std::fabs(wide) < std::numeric_limits<float>::min())) {
+        return "value " + Quoted(text) + " is beyond the range of a 32-bit float";
+    }
+    *value = static_cast<float>(wide);
     return "";
 }
 
@@ -205,7 +253,7 @@ private:
             return false;
         }
         if (version != kFormatVersion) {
-            Error(line, "format version " + std::string(words[1]) +
+            Error(line, "format version " + Excerpt(words[1]) +
                             " is not known; this compiler reads version " +
                             std::to_string(kFormatVersion));
             return false;
@@ -241,6 +289,7 @@ private:
         if (words.size() != 2) return Error(line, "write a track's start as 'track <name>'");
         std::string name(words[1]);
         currentTrack_->name = name;
+        currentTrack_->line = line;
         if (baseLine_ == 0) {
             if (!reportedMissingBase_)
                 Error(line, "'base <name>' must come before the first track");
@@ -262,9 +311,10 @@ private:
                                    std::to_string(earlier->second));
         }
         if (KeyTrackPath(source_->base.c_str(), name.c_str())[0] == '\0') {
-            Error(line, "the path res/" + source_->base + "_" + name +
-                            ".track would not fit the show's path buffer of " +
-                            std::to_string(kKeyTrackPathSize) + " bytes");
+            const size_t length = std::strlen("res/_.track") + source_->base.size() + name.size();
+            Error(line, "the path res/<base>_<track>.track of this track would take " +
+                            std::to_string(length + 1) + " bytes; the show's path buffer holds " +
+                            std::to_string(kKeyTrackPathSize));
         }
     }
 
@@ -276,6 +326,7 @@ private:
                                    (words.size() == 1 ? "" : "s"));
         }
         Key key{};
+        key.line = line;
         std::string timeProblem = ParseTime(words[0], &key.row);
         std::string valueProblem = ParseValue(words[1], &key.value);
         std::string typeProblem = ParseInterpolation(words[2], &key.type);
@@ -320,6 +371,13 @@ void AppendLittleEndian(std::string* out, uint32_t bits) {
 
 std::string FormatValue(float value) {
     char text[32];
+    if (!std::isfinite(value)) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::snprintf(text, sizeof text, "%.*s%08x", static_cast<int>(kBitsPrefix.size()),
+                      kBitsPrefix.data(), bits);
+        return text;
+    }
     auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
@@ -405,8 +463,8 @@ Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string
     }
     for (size_t i = 0; i < track.keys.size(); ++i) {
         if (!std::isfinite(track.keys[i].value)) {
-            faults.push_back("key " + std::to_string(i) + " has the value " +
-                             FormatValue(track.keys[i].value) + ", which no source may hold");
+            faults.push_back("key " + std::to_string(i) + " has no finite value (" +
+                             FormatValue(track.keys[i].value) + ")");
             break;
         }
     }

@@ -16,17 +16,24 @@ struct Key {
     int32_t row;
     float value;
     int32_t type;  // INTERP_*, or any other number kept from a binary file
+    int line = 0;  // where the source wrote it; 0 for a key read from a file
 };
 
 struct Track {
     std::string name;
     std::vector<Key> keys;
+    int line = 0;  // the source's 'track' line; 0 for a track read from a file
 };
 
 struct TrackSource {
     std::string base;
     std::vector<Track> tracks;
 };
+
+// At most the first few dozen bytes of a piece of source text, for an error
+// message: bytes outside printable ASCII (and the backslash) as \xNN, and a
+// longer text marked as cut, with its length.
+std::string Excerpt(std::string_view text);
 
 // The track names a base is checked against when the caller gives none:
 // the show's fifteen for "sync", none (anything goes) for other bases.
@@ -53,7 +60,8 @@ enum class TimeStyle { Clock, Rows };
 std::string FormatTime(int32_t row, TimeStyle style);
 
 // The source text of a track set; ParseTrackSource of it gives back the
-// same keys, bit for bit, as long as every value is finite.
+// same keys, bit for bit. A value no decimal gives (an infinity or a NaN)
+// is written as its bits, "bits:7fc00000".
 std::string FormatTrackSource(const TrackSource& source, TimeStyle style);
 
 }  // namespace trackc
