@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/audio.h"
 #include "platform/font_outline.h"
 #include "render/outline_text.h"
+#include "show_check.h"
 #include "show_tracks_text.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
@@ -52,6 +54,31 @@ TEST(ShowTimeline, CommittedTrackFilesAreWhatTheSourceCompilesTo) {
         EXPECT_TRUE(ReadFile(file) == trackc::EncodeTrackFile(*track))
             << file << " is not what the source compiles to: run trackc compile show/sync.tracks";
     }
+}
+
+TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(trackc::ParseTrackSource(ReadFile(kTimeline), kTimeline, nullptr, &source, &errors))
+        << ::testing::PrintToString(errors);
+    double musicSeconds = 0;
+    std::string error;
+    ASSERT_TRUE(
+        trackc::SoundFileSeconds(kSourceDir + "/res/bandesonore.ogg", &musicSeconds, &error))
+        << error;
+    // The voice lines are found under res/ of the current directory, as the
+    // show finds them.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(kSourceDir.c_str()), 0);
+    const trackc::VoiceLineSeconds voiceLines = trackc::ShowVoiceLineSeconds();
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(voiceLines.size(), 9u);
+
+    const trackc::ShowCheck check =
+        trackc::CheckShowTimeline(source, kTimeline, musicSeconds, voiceLines);
+    EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+    EXPECT_TRUE(check.endsByEvent);
 }
 
 // ---- the story, frame by frame ----------------------------------------------
