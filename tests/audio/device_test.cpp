@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,8 +67,13 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     std::this_thread::sleep_for(2s);
 
     // Closing the output flushes what SDL has written; it mixes nothing more.
+    // Whatever SDL writes between the two calls (a busy machine may hold
+    // this thread back for a while) is not in the position.
+    const Clock::time_point asked = Clock::now();
     const int64_t position = platform::StreamBytePosition(music) / 4;
     platform::CloseAudioOutput();
+    const double closing = std::chrono::duration<double>(Clock::now() - asked).count();
+    const int64_t writtenSince = static_cast<int64_t>(std::ceil(closing * platform::kOutputRate));
     const int64_t written = FileSize(path) / 4;
 
     // While the output was paused SDL wrote silence; the music begins with
@@ -86,7 +92,8 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     // Never ahead of what was written, and behind by no more than the block
     // being written (and the callback's jitter).
     EXPECT_LE(position, musicWritten);
-    EXPECT_GE(position, musicWritten - output.blockFrames - kCallbackJitterFrames);
+    EXPECT_GE(position,
+              musicWritten - writtenSince - output.blockFrames - kCallbackJitterFrames);
 
     // What was written is the music: its two tones.
     EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 0, lead, 44100), 44100), 880, 9);
