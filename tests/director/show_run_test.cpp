@@ -3,6 +3,7 @@
 // itself, its stills show the scene of their time, a capture's sound follows
 // the events row by row, and start-up names what is missing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../audio/sound_fixtures.h"
@@ -356,6 +358,37 @@ TEST(CaptureInto, AFileWithoutVideoFailsAtOnce) {
     EXPECT_NE(run.code, -1) << "still running after a minute";
     EXPECT_NE(run.stderrText.find("interlude: ffmpeg stopped taking frames"), std::string::npos)
         << run.stderrText;
+}
+
+// Ctrl+C or a kill during a capture: what was made so far is finished as a
+// file that plays, and the exit code says it is not the whole capture.
+TEST(CaptureInto, AnInterruptedCaptureKeepsAPlayableFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "part.mp4";
+    ProcessOptions options;
+    options.setEnv = {"SDL_AUDIODRIVER=dummy"};
+    options.workingDirectory = folder.path();
+    ChildProcess capture;
+    ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
+    // Its progress line shows once frames are being made.
+    for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
+    kill(capture.pid(), SIGTERM);
+    EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
+    const std::string errors = capture.Stderr();
+    EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
+        << errors;
+    std::string duration;
+    ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                          "csv=p=0", video},
+                         {}, std::chrono::seconds(30), &duration),
+              0)
+        << duration;
+    EXPECT_GT(std::stod(duration), 0.0);
+    EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
 }
 
 }  // namespace
