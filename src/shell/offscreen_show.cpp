@@ -146,7 +146,24 @@ void ReportProgress(bool last) {
     }
     ReportProgress(true);
     std::string error;
-    if (!run->encoder.Finish(&error)) {
+    const bool finished = run->encoder.Finish(&error);
+    if (run->framesWritten == 0) {
+        // An empty video would pass for a capture.
+        ::unlink(run->options.out.c_str());
+        if (run->interrupted) std::_Exit(1);
+        const std::string from = ClockText(run->options.from);
+        if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
+            std::fprintf(stderr,
+                         "interlude: nothing captured: no frame at %d a second lies from "
+                         "%s to %s\n",
+                         run->options.fps, from.c_str(), ClockText(run->options.to).c_str());
+        } else {
+            std::fprintf(stderr, "interlude: nothing captured: the show ends at %s, before %s\n",
+                         ClockText(FrameSeconds(run->frame)).c_str(), from.c_str());
+        }
+        std::_Exit(1);
+    }
+    if (!finished) {
         std::fprintf(stderr, "interlude: %s\n", error.c_str());
         std::_Exit(1);
     }

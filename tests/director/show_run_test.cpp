@@ -360,6 +360,21 @@ TEST(CaptureInto, AFileWithoutVideoFailsAtOnce) {
         << run.stderrText;
 }
 
+// A capture that would hold no frame says so and leaves no empty video.
+TEST(CaptureInto, NothingToCaptureIsAnErrorNotAnEmptyFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "late.mp4";
+    const ShowResult run = RunShow(folder, {"--capture", video, "--size", "64x36", "--from", "20"},
+                                   {"SDL_AUDIODRIVER=dummy"}, 120);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.stderrText.find(
+                  "\ninterlude: nothing captured: the show ends at 0:08.00, before 0:20.00\n"),
+              std::string::npos)
+        << run.stderrText;
+    EXPECT_FALSE(fs::exists(video));
+}
+
 // Ctrl+C or a kill during a capture: what was made so far is finished as a
 // file that plays, and the exit code says it is not the whole capture.
 TEST(CaptureInto, AnInterruptedCaptureKeepsAPlayableFile) {
