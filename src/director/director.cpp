@@ -177,7 +177,8 @@ void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double r
 
 int32_t TruncateControlValue(float value) {
     // Outside int32's range (and for NaN) the conversion would be undefined.
-    if (!(value > -2147483649.0f && value < 2147483648.0f)) return 0;
+    // Both bounds are powers of two, exact as floats.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);
 }
 
