@@ -2,7 +2,12 @@
 // director, the fish schools and the scroller.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "timeline/key_track.h"
+#include "timeline/track_text.h"
 
 // The timeline's unit: a row is 1/20 of a music second.
 constexpr double ROWS_PER_SECOND = 20.0;
@@ -40,3 +45,25 @@ void OpenShowTracks();
 // Frees the set OpenShowTracks made and sets every track back to null. The
 // show never calls it; tests do, and so does a reload of the timeline.
 void CloseShowTracks();
+
+// True when `source` is a timeline of the show, of the base "sync";
+// otherwise says so as "<fileName>:<line>: <message>" in *errors.
+bool IsShowTimeline(const trackc::TrackSource& source, std::string_view fileName,
+                    std::vector<std::string>* errors);
+
+// The fifteen tracks as the show reads them once `trackc compile` has
+// written `source` (a timeline of the show) to res/: those the source names
+// from its keys, the others from their files under res/, which compiling
+// leaves alone. A new set, its tracks in ShowTrack order; null when memory
+// runs out.
+TrackSet* LoadShowTracks(const trackc::TrackSource& source);
+
+// Reads and compiles the show's timeline source at `path` into a new set,
+// as LoadShowTracks. Null, with every problem as "<path>: ..." or
+// "<path>:<line>: <message>" in *errors, when it cannot be read or has an
+// error; nothing else changes then.
+TrackSet* CompileShowTracks(const char* path, std::vector<std::string>* errors);
+
+// Puts the set's tracks in showTracks in place of those open now, whose
+// set is freed. Main thread, between frames.
+void UseShowTracks(TrackSet* set);
