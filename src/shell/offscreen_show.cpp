@@ -34,14 +34,6 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-std::string ClockText(double seconds) {
-    const long hundredths = std::lround(seconds * 100.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
-                  hundredths % 100);
-    return text;
-}
-
 // Whether the file can be written, before minutes of rendering go into it.
 bool Writable(const std::string& path, std::string* error) {
     const bool existed = access(path.c_str(), F_OK) == 0;
@@ -130,7 +122,7 @@ void ReportProgress(bool last) {
     const double wall = std::chrono::duration<double>(now - run->wallStart).count();
     const double show = FrameSeconds(run->frame);
     std::fprintf(stderr, "\rinterlude: frame %lld, %s of show, %.2fx real time   %s",
-                 static_cast<long long>(run->frame), ClockText(show).c_str(),
+                 static_cast<long long>(run->frame), FormatShowTime(show).c_str(),
                  wall > 0 ? show / wall : 0.0, last ? "\n" : "");
 }
 
@@ -139,8 +131,8 @@ void ReportProgress(bool last) {
 [[noreturn]] void Finish() {
     if (run->options.mode == RunMode::Still) {
         std::fprintf(stderr, "interlude: the show ends at %s, before the still's %s\n",
-                     ClockText(FrameSeconds(run->frame)).c_str(),
-                     ClockText(run->options.at).c_str());
+                     FormatShowTime(FrameSeconds(run->frame)).c_str(),
+                     FormatShowTime(run->options.at).c_str());
         std::_Exit(1);
     }
     ReportProgress(true);
@@ -151,7 +143,7 @@ void ReportProgress(bool last) {
     }
     std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
                  static_cast<long long>(run->framesWritten),
-                 ClockText(double(run->framesWritten) / run->options.fps).c_str());
+                 FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());
     std::_Exit(0);
 }
 

@@ -10,18 +10,31 @@ const char* const kShowTrackNames[kShowTrackCount] = {
 };
 
 KeyTrack* showTracks[kShowTrackCount] = {};
+bool showTrackFromFile[kShowTrackCount] = {};
 
 namespace {
 
 TrackSet* showTrackSet = nullptr;
+CompiledShowTracks prepared;
 
 }  // namespace
 
 void OpenShowTracks() {
+    if (prepared.set) {
+        UseShowTracks(prepared);
+        prepared = {};
+        return;
+    }
     showTrackSet = CreateTrackSet(kShowTrackSetName);
     for (int i = 0; i < kShowTrackCount; ++i) {
         showTracks[i] = OpenKeyTrack(showTrackSet, kShowTrackNames[i]);
+        showTrackFromFile[i] = true;
     }
+}
+
+void PrepareShowTracks(const CompiledShowTracks& tracks) {
+    DestroyTrackSet(prepared.set);
+    prepared = tracks;
 }
 
 void CloseShowTracks() {
@@ -39,9 +52,10 @@ bool IsShowTimeline(const trackc::TrackSource& source, std::string_view fileName
     return false;
 }
 
-TrackSet* LoadShowTracks(const trackc::TrackSource& source) {
+CompiledShowTracks LoadShowTracks(const trackc::TrackSource& source) {
+    CompiledShowTracks compiled;
     TrackSet* set = CreateTrackSet(kShowTrackSetName);
-    if (!set) return nullptr;
+    if (!set) return compiled;
     for (int i = 0; i < kShowTrackCount; ++i) {
         const trackc::Track* named = nullptr;
         for (const trackc::Track& track : source.tracks) {
@@ -51,37 +65,40 @@ TrackSet* LoadShowTracks(const trackc::TrackSource& source) {
             named ? AddKeyTrack(set, kShowTrackNames[i]) : OpenKeyTrack(set, kShowTrackNames[i]);
         if (!track) {
             DestroyTrackSet(set);
-            return nullptr;
+            return compiled;
         }
         if (named) trackc::LoadSourceTrack(*named, track);
+        compiled.fromFile[i] = !named;
     }
-    return set;
+    compiled.set = set;
+    return compiled;
 }
 
-TrackSet* CompileShowTracks(const char* path, std::vector<std::string>* errors) {
+CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!platform::ReadFileBytes(path, &bytes, &error)) {
         errors->push_back(error);
-        return nullptr;
+        return {};
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     trackc::TrackSource source;
     if (!trackc::ParseTrackSource(text, path, nullptr, &source, errors) ||
         !IsShowTimeline(source, path, errors)) {
-        return nullptr;
+        return {};
     }
-    TrackSet* set = LoadShowTracks(source);
-    if (!set) errors->push_back(std::string(path) + ": out of memory");
-    return set;
+    CompiledShowTracks compiled = LoadShowTracks(source);
+    if (!compiled.set) errors->push_back(std::string(path) + ": out of memory");
+    return compiled;
 }
 
-void UseShowTracks(TrackSet* set) {
-    if (!set) return;
+void UseShowTracks(const CompiledShowTracks& tracks) {
+    if (!tracks.set) return;
     DestroyTrackSet(showTrackSet);
-    showTrackSet = set;
+    showTrackSet = tracks.set;
     // LoadShowTracks made them in ShowTrack order.
     for (int i = 0; i < kShowTrackCount; ++i) {
-        showTracks[i] = i < set->trackCount ? set->tracks[i] : nullptr;
+        showTracks[i] = i < tracks.set->trackCount ? tracks.set->tracks[i] : nullptr;
+        showTrackFromFile[i] = tracks.fromFile[i];
     }
 }

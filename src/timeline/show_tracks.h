@@ -37,10 +37,24 @@ extern const char* const kShowTrackNames[kShowTrackCount];
 
 // All null until OpenShowTracks; a null track reads 0.0.
 extern KeyTrack* showTracks[kShowTrackCount];
+// Which of them were read from their files under res/: every one the show
+// opens; for a rehearsal, those its timeline source does not name.
+extern bool showTrackFromFile[kShowTrackCount];
+
+// A timeline compiled from its source: its own track set, in ShowTrack
+// order, and which tracks came from files instead.
+struct CompiledShowTracks {
+    TrackSet* set = nullptr;
+    bool fromFile[kShowTrackCount] = {};
+};
 
 // Creates the track set "sync" and opens the fifteen tracks in order, each
 // from res/sync_<name>.track; a missing file leaves its track reading 0.0.
+// Tracks handed over with PrepareShowTracks are used instead, once.
 void OpenShowTracks();
+// The tracks the next OpenShowTracks uses in place of the files: a
+// rehearsal compiles its timeline before the show starts up.
+void PrepareShowTracks(const CompiledShowTracks& tracks);
 
 // Frees the set OpenShowTracks made and sets every track back to null. The
 // show never calls it; tests do, and so does a reload of the timeline.
@@ -54,16 +68,15 @@ bool IsShowTimeline(const trackc::TrackSource& source, std::string_view fileName
 // The fifteen tracks as the show reads them once `trackc compile` has
 // written `source` (a timeline of the show) to res/: those the source names
 // from its keys, the others from their files under res/, which compiling
-// leaves alone. A new set, its tracks in ShowTrack order; null when memory
-// runs out.
-TrackSet* LoadShowTracks(const trackc::TrackSource& source);
+// leaves alone. A null set when memory runs out.
+CompiledShowTracks LoadShowTracks(const trackc::TrackSource& source);
 
-// Reads and compiles the show's timeline source at `path` into a new set,
-// as LoadShowTracks. Null, with every problem as "<path>: ..." or
+// Reads and compiles the show's timeline source at `path`, as
+// LoadShowTracks. A null set, with every problem as "<path>: ..." or
 // "<path>:<line>: <message>" in *errors, when it cannot be read or has an
 // error; nothing else changes then.
-TrackSet* CompileShowTracks(const char* path, std::vector<std::string>* errors);
+CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors);
 
-// Puts the set's tracks in showTracks in place of those open now, whose
-// set is freed. Main thread, between frames.
-void UseShowTracks(TrackSet* set);
+// Puts the compiled tracks in showTracks in place of those open now, whose
+// set is freed; takes the set. Main thread, between frames.
+void UseShowTracks(const CompiledShowTracks& tracks);

@@ -49,13 +49,14 @@ TEST(CompileShowTracks, NamedTracksFromTheSourceTheOthersFromTheirFiles) {
     OpenShowTracks();
 
     std::vector<std::string> errors;
-    TrackSet* set = CompileShowTracks("show.tracks", &errors);
-    ASSERT_NE(set, nullptr) << ::testing::PrintToString(errors);
+    const CompiledShowTracks compiled = CompileShowTracks("show.tracks", &errors);
+    ASSERT_NE(compiled.set, nullptr) << ::testing::PrintToString(errors);
     EXPECT_TRUE(errors.empty());
-    UseShowTracks(set);
+    UseShowTracks(compiled);
     for (int i = 0; i < kShowTrackCount; ++i) {
         ASSERT_NE(showTracks[i], nullptr);
         EXPECT_STREQ(showTracks[i]->name, kShowTrackNames[i]);
+        EXPECT_EQ(showTrackFromFile[i], i != kControl1 && i != kFishX) << kShowTrackNames[i];
     }
     // The source's keys in place of the file's; a track it does not name
     // reads its file, as the show does after trackc compile.
@@ -64,6 +65,15 @@ TEST(CompileShowTracks, NamedTracksFromTheSourceTheOthersFromTheirFiles) {
     EXPECT_EQ(SampleKeyTrack(showTracks[kFishX], 50.0), 5.0f);
     EXPECT_EQ(SampleKeyTrack(showTracks[kFishZ], 50.0), -7.0f);
     EXPECT_EQ(SampleKeyTrack(showTracks[kControl2], 50.0), 0.0f);
+    CloseShowTracks();
+
+    // Handed over before start-up, they stand in for the files once.
+    PrepareShowTracks(CompileShowTracks("show.tracks", &errors));
+    OpenShowTracks();
+    EXPECT_EQ(SampleKeyTrack(showTracks[kControl1], 30.0), 14.0f);
+    CloseShowTracks();
+    OpenShowTracks();
+    EXPECT_EQ(SampleKeyTrack(showTracks[kControl1], 30.0), 3.0f);
     CloseShowTracks();
 }
 
@@ -85,7 +95,7 @@ TEST(CompileShowTracks, ASourceThatIsMissingOrHasErrorsGivesNoTracksAndSaysWhere
         std::remove("show.tracks");
         if (c.text) WriteFile("show.tracks", c.text);
         std::vector<std::string> errors;
-        EXPECT_EQ(CompileShowTracks("show.tracks", &errors), nullptr);
+        EXPECT_EQ(CompileShowTracks("show.tracks", &errors).set, nullptr);
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].rfind(c.firstError, 0), 0u) << errors[0];
     }
