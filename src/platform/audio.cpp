@@ -626,7 +626,8 @@ bool PlayStream(StreamHandle handle, bool restart) {
         const uint8_t state = stream->state.load(std::memory_order_acquire);
         switch (state) {
             case kStopped:
-                if (restart) {
+                // A restart of one that a seek moved goes back to the beginning.
+                if (restart && stream->sound.position() != 0) {
                     PlayFrom(mixer, *stream, 0);
                 } else {
                     BeginPlay(*stream);
