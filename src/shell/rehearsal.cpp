@@ -19,7 +19,7 @@ constexpr double kPageSeekSeconds = 60.0;
 constexpr size_t kErrorsShown = 4;
 
 // Status and error lines' colours.
-constexpr StatusLine kStatusColour{"", 1.0f, 1.0f, 1.0f};
+constexpr float kStatusColour[] = {1.0f, 1.0f, 1.0f};
 constexpr float kMessageColour[] = {1.0f, 0.85f, 0.2f};
 constexpr float kErrorColour[] = {1.0f, 0.35f, 0.3f};
 
@@ -241,8 +241,8 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         camera += "  x " + Number(reading.camera[3]);
         camera += "  y " + Number(reading.camera[4]);
         camera += "  z " + Number(reading.camera[5]);
-        lines.push_back({status, kStatusColour.red, kStatusColour.green, kStatusColour.blue});
-        lines.push_back({camera, kStatusColour.red, kStatusColour.green, kStatusColour.blue});
+        lines.push_back(Coloured(status, kStatusColour));
+        lines.push_back(Coloured(camera, kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
