@@ -154,7 +154,7 @@ void Rehearsal::ShowEnded() {
     if (!MusicPaused()) PauseMusic(true);
     message_ = "The show ends here, at event 107 (" +
                FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
-               "); paused. Seek back to go on.";
+               "); paused. Seek back, then Space plays on.";
 }
 
 void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
