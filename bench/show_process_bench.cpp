@@ -43,7 +43,7 @@
 #include <thread>
 #include <vector>
 
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 extern char** environ;
 

@@ -8,6 +8,7 @@
 #include "director/director.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"
+#include "shell/rehearsal.h"
 
 int main(int argc, char** argv) {
     // Blocks of 4 MiB and more (each decoded picture, each texture the GL
@@ -29,8 +30,11 @@ int main(int argc, char** argv) {
         case RunMode::Still:
         case RunMode::Capture:
             return RunOffscreenShow(options, InitDemo, RenderFrame, LoadTexturesThread);
+        case RunMode::Rehearse:
+            return RunRehearsal(options, InitDemo, RenderFrame, LoadTexturesThread);
         case RunMode::Show:
             break;
     }
+    theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
     return theApp.RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
 }

@@ -132,6 +132,45 @@ TEST_F(Device, SilentStandInKeepsTimeWithTheClockOnTheWall) {
     EXPECT_NEAR((last - startSeconds) / wall, 1.0, 0.015);
 }
 
+// Seeks and pauses against a running output, which hands streams back and
+// forth with the main thread.
+TEST_F(Device, SeeksReadTheirPlaceAtOnceAndPausesHoldIt) {
+    UseDriver("dummy");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    ASSERT_NE(music, 0u);
+    platform::PlayStream(music, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(300ms);
+    auto seconds = [&] {
+        return platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music));
+    };
+
+    // Forward and back: the new place at once, and time runs on from it,
+    // read as a show reads it, about once a frame.
+    for (const double to : {3.0, 1.0}) {
+        ASSERT_TRUE(platform::SeekStream(music, platform::StreamSecondsToBytes(music, to)));
+        EXPECT_DOUBLE_EQ(seconds(), to);
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < 400ms) {
+            std::this_thread::sleep_for(10ms);
+            ASSERT_GE(seconds(), to);
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        // Up to the output's latency passes before the new place is heard.
+        EXPECT_NEAR(seconds() - to, wall, 0.1) << "after the seek to " << to;
+    }
+
+    ASSERT_TRUE(platform::PauseAudioOutput(true));
+    std::this_thread::sleep_for(200ms);  // what was handed over is heard
+    const double held = seconds();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(seconds(), held);
+    ASSERT_TRUE(platform::PauseAudioOutput(false));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NEAR(seconds() - held, 0.3, 0.1);
+}
+
 TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {
     UseDriver("no-such-driver");
     ASSERT_TRUE(platform::OpenAudioOutput());
