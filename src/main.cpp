@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -6,8 +8,15 @@
 #include "director/director.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"
+#include "shell/rehearsal.h"
 
 int main(int argc, char** argv) {
+    // Blocks of 4 MiB and more (each decoded picture, each texture the GL
+    // keeps) come from the system and go back to it when freed. Left to
+    // itself, malloc raises this bound at the first such free and then
+    // keeps the loader's freed pictures in its per-thread pools, resident
+    // beside the textures for the rest of the show: some 40 MB.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     ShowOptions options;
     std::string error;
     if (!ParseShowOptions(argc, argv, &options, &error)) {
@@ -21,8 +30,11 @@ int main(int argc, char** argv) {
         case RunMode::Still:
         case RunMode::Capture:
             return RunOffscreenShow(options, InitDemo, RenderFrame, LoadTexturesThread);
+        case RunMode::Rehearse:
+            return RunRehearsal(options, InitDemo, RenderFrame, LoadTexturesThread);
         case RunMode::Show:
             break;
     }
+    theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
     return theApp.RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
 }

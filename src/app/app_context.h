@@ -21,6 +21,15 @@ constexpr int kFontSlots = 255;
 // announcement, B ("Hero Of Fools") for the scroller.
 enum class OutlineFontId { A, B };
 
+// Where the show window goes: by default fullscreen over the primary
+// display, as the show runs; options ask for another display or a normal
+// window of a given size.
+struct ShowWindowRequest {
+    int32_t display = 0;
+    int32_t width = 0;  // 0: fullscreen over the display
+    int32_t height = 0;
+};
+
 class AppContext {
 public:
     // Opens the show window (8-sample multisampling where the window system
@@ -63,13 +72,22 @@ public:
     uint32_t fontListBasesB[kFontSlots] = {};
     platform::WindowHandle window = nullptr;
     platform::DisplayMode displayMode;
-    // Set by stills and captures, which take each frame off-screen.
+    // Set by stills and captures, which take each frame off-screen, and by
+    // a rehearsal, which draws its status line over each frame.
     void (*presentFrame)() = nullptr;
+    // Set before RunDemo; the show's own window when left alone.
+    ShowWindowRequest windowRequest;
+    // Set by a rehearsal, which takes the window's events first and hands
+    // on what the show's own handler does.
+    void (*handleEvent)(const platform::WindowEvent& event) = nullptr;
 
 private:
     // Shared tail of both paths, from the viewport to the end of the loop.
     [[noreturn]] void RunShow(StartupRoutine startup, FrameRoutine frame,
                               LoaderThreadRoutine loader);
+    // The show window's size: the display's, or the normal window's.
+    int32_t ShowWidth() const;
+    int32_t ShowHeight() const;
 };
 
 extern AppContext theApp;

@@ -89,11 +89,13 @@ bool PrepareJob(const TextureJob& job, platform::Image* pixels, std::string* pro
     return ok;
 }
 
-void UploadTexture(const AppContext* app, const TextureJob& job, const platform::Image& pixels) {
+// The pixels are freed once the GL holds its copy, before the mipmaps are made.
+void UploadTexture(const AppContext* app, const TextureJob& job, platform::Image pixels) {
     glBindTexture(GL_TEXTURE_2D, job.number);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  pixels.pixels.data());
+    pixels = {};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, job.wrap);
@@ -105,7 +107,7 @@ void UploadTexture(const AppContext* app, const TextureJob& job, const platform:
 void LoadJob(const AppContext* app, const TextureJob& job) {
     platform::Image pixels;
     std::string problem;
-    if (PrepareJob(job, &pixels, &problem)) UploadTexture(app, job, pixels);
+    if (PrepareJob(job, &pixels, &problem)) UploadTexture(app, job, std::move(pixels));
 }
 
 std::vector<std::string> loadProblems;
@@ -156,7 +158,7 @@ public:
                 pixels = std::move(slots_[i].pixels);
                 problem = std::move(slots_[i].problem);
             }
-            if (ok) UploadTexture(app, jobs_[i], pixels);
+            if (ok) UploadTexture(app, jobs_[i], std::move(pixels));
             if (!ok) problems.push_back(std::move(problem));
             pixels = {};
             std::lock_guard lock(mutex_);

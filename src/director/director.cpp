@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +31,12 @@ constexpr int32_t kEndEvent = 107;
 
 constexpr int32_t kFirstScene = 1;
 constexpr int32_t kLastScene = 18;
+// The scene that starts the countdown, and where the countdown starts.
+constexpr int32_t kCountdownScene = 2;
+constexpr int32_t kCountdownStartSeconds = 7 * 60;
+
+FrameReading lastFrame;
+void (*showEndRoutine)() = nullptr;
 
 // The values of the eight control tracks at one row, in track order.
 struct ControlValues {
@@ -44,8 +51,9 @@ void PlayVoiceOverMutedMusic(platform::StreamHandle voice) {
 }
 
 // Acts on an event value of 100 to 107. 106 also stands for 1.0 as the
-// scenes' parameter for the rest of the frame.
-void FireSoundEvent(int32_t event, float* eventValue) {
+// scenes' parameter for the rest of the frame. False when the show has
+// ended in this frame and a rehearsal holds it there.
+bool FireSoundEvent(int32_t event, float* eventValue) {
     switch (event) {
         case 100:
             PlayVoiceOverMutedMusic(voiceInquisition);
@@ -70,11 +78,17 @@ void FireSoundEvent(int32_t event, float* eventValue) {
             *eventValue = 1.0f;
             break;
         case kEndEvent:
-            // Nothing of this frame is drawn or shown. quick_exit releases
-            // nothing; a capture finishes its file in its handler first.
+            // Nothing of this frame is drawn or shown.
+            if (showEndRoutine) {
+                showEndRoutine();
+                return false;
+            }
+            // quick_exit releases nothing; a capture finishes its file in
+            // its handler first.
             platform::PostQuit();
             std::quick_exit(0);
     }
+    return true;
 }
 
 void Clear() {
@@ -173,11 +187,17 @@ void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double r
     }
 }
 
+// The row of the track's last key, after which it holds; 0 without keys.
+int64_t LastKeyRow(const KeyTrack* track) {
+    return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
+}
+
 }  // namespace
 
 int32_t TruncateControlValue(float value) {
     // Outside int32's range (and for NaN) the conversion would be undefined.
-    if (!(value > -2147483649.0f && value < 2147483648.0f)) return 0;
+    // Both bounds are powers of two, exact as floats.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);
 }
 
@@ -202,13 +222,58 @@ void RenderFrame() {
     v.event = SampleKeyTrack(showTracks[kControl2], row);
     for (int i = 0; i < 6; ++i) v.track[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
 
+    lastFrame.row = row;
+    lastFrame.scene = v.scene;
+    lastFrame.event = v.event;
+    std::copy(v.track, v.track + 6, lastFrame.camera);
+
     float eventValue = v.event;
     const int32_t event = TruncateControlValue(eventValue);
-    if (event >= kFirstEvent && event <= kEndEvent) FireSoundEvent(event, &eventValue);
+    if (event >= kFirstEvent && event <= kEndEvent && !FireSoundEvent(event, &eventValue)) return;
 
     const int32_t scene = TruncateControlValue(v.scene);
     if (scene >= kFirstScene && scene <= kLastScene) DrawScene(scene, eventValue, v, row);
 
     DrawScroller(row);
     theApp.SwapFrame();
+}
+
+const FrameReading& LastFrameReading() {
+    return lastFrame;
+}
+
+void SetShowEndRoutine(void (*routine)()) {
+    showEndRoutine = routine;
+}
+
+void RestoreRunStateAt(double row) {
+    // The tracks are read on whole rows, where keys sit, from the start of
+    // the music to the row, or to their last keys, after which they hold.
+    const int64_t settled =
+        std::max(LastKeyRow(showTracks[kControl1]), LastKeyRow(showTracks[kControl2]));
+    const auto lastRow = static_cast<int64_t>(std::min(
+        std::floor(std::max(row, 0.0)), static_cast<double>(std::max<int64_t>(settled, 0))));
+    bool muted = false;
+    int64_t countdownFrom = -1;
+    for (int64_t r = 0; r <= lastRow; ++r) {
+        const double at = static_cast<double>(r);
+        const int32_t event = TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at));
+        if (event >= kFirstEvent && event < kEndEvent) muted = event != kMusicBackEvent;
+        if (countdownFrom < 0 &&
+            TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)) == kCountdownScene) {
+            countdownFrom = r;
+        }
+    }
+    StopVoiceLines();
+    platform::SetStreamVolume(musicStream, muted ? 0.0f : 1.0f);
+    ResetFishSchools();
+
+    CountdownRunning = countdownFrom >= 0;
+    int64_t left = kCountdownStartSeconds;
+    if (CountdownRunning) {
+        const auto since = static_cast<int64_t>((row - double(countdownFrom)) / ROWS_PER_SECOND);
+        left = std::max<int64_t>(0, left - since);
+    }
+    CountdownMinutes = static_cast<int32_t>(left / 60);
+    CountdownSeconds = static_cast<int32_t>(left % 60);
 }

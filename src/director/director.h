@@ -18,3 +18,25 @@ void RenderFrame();
 // The scene and event numbers of a control track's value: truncated toward
 // zero, and 0 for a value no int32 holds (NaN included).
 int32_t TruncateControlValue(float value);
+
+// What the last frame read, for a rehearsal's status line.
+struct FrameReading {
+    double row = 0.0;
+    float scene = 0.0f;    // control1
+    float event = 0.0f;    // control2 as read (event 106 stands in 1.0 only for the scenes)
+    float camera[6] = {};  // track1 to track6: rotations about X, Y, Z, then offsets
+};
+const FrameReading& LastFrameReading();
+
+// What event 107 does instead of ending the process: a rehearsal pauses
+// there. The frame then ends as the show's last one, neither drawn nor
+// presented. Null (the default) ends the process.
+void SetShowEndRoutine(void (*routine)());
+
+// Puts what a run carries from frame to frame as a run has it at `row`,
+// for a rehearsal that has just moved the clock there: the music muted by
+// the last voice event (100 to 104, 106) at or before it unless a 105
+// followed, no voice line playing, every school as at start-up, and the
+// countdown as its tick shows it from the first frame of scene 2 on (7:00
+// less the whole seconds since, down to 00:00; stopped at 7:00 before).
+void RestoreRunStateAt(double row);

@@ -56,7 +56,8 @@ void ReportTracks() {
     for (int i = 0; i < kShowTrackCount; ++i) {
         const std::string path =
             std::string("res/") + kShowTrackSetName + "_" + kShowTrackNames[i] + ".track";
-        ReportTrack(showTracks[i], path.c_str());
+        // A rehearsal's own tracks come from its source, not these files.
+        if (showTrackFromFile[i]) ReportTrack(showTracks[i], path.c_str());
     }
 }
 

@@ -87,10 +87,10 @@ private:
 // Who owns a stream's decoder: the mixer while Playing or StopRequested,
 // the main thread in every other state.
 enum PlayState : uint8_t {
-    kStopped,        // never played, at its start
-    kPlaying,        // the mixer plays it
-    kStopRequested,  // the main thread wants it back for a restart
-    kReleased,       // the mixer has let go of it for that restart
+    kStopped,        // at rest where a play goes on from: its start, or a seek's place
+    kPlaying,        // the mixer plays it (holds it, while the output is paused)
+    kStopRequested,  // the main thread wants it back: to restart, seek or stop it
+    kReleased,       // the mixer has let go of it; a play starts from its beginning
     kEnded,          // the mixer has played it to its end
 };
 
@@ -111,6 +111,7 @@ struct Stream {
     ResampledSound sound;
     int fileChannels = 1;
     double bytesPerSecond = 1.0;
+    int64_t totalFrames = -1;  // as the file tells it; -1 when it does not
 
     std::atomic<uint8_t> state{kStopped};
     std::atomic<uint32_t> play{0};
@@ -119,14 +120,21 @@ struct Stream {
 
     // The mixer's own.
     bool segmentOpen = false;
+    bool heldByPause = false;
     float gain = 1.0f;
     float gainTarget = 1.0f;
     float gainStep = 0.0f;
     int rampLeft = 0;
 
-    // The main thread's own.
+    // The main thread's own. A play is a stretch of continuous position:
+    // each start, restart or seek begins a new one.
     uint32_t currentPlay = 0;
-    bool restartPending = false;
+    int64_t playStart = 0;  // the source frame the current play starts at
+    // What happens once the mixer lets go: play from pendingFrom, or stand
+    // there stopped (pendingFrom 0: stopped, to play from the beginning).
+    bool pending = false;
+    bool pendingPlay = false;
+    int64_t pendingFrom = 0;
     uint32_t reportedPlay = 0;
     int64_t reportedBytes = 0;
 };
@@ -145,6 +153,8 @@ struct Mixer {
     int rampFrames = 1;
     uint32_t generation = 0;
     bool started = false;
+    // Set by the main thread: the mixer holds every stream where it is.
+    std::atomic<bool> paused{false};
 
     std::array<std::atomic<Stream*>, kMaxStreams> streams{};
     std::atomic<int> streamCount{0};
@@ -218,6 +228,7 @@ void CloseSegment(Stream& stream, int64_t deviceFrame, uint64_t sourcePosition) 
 // Hands the stream back to the main thread after a restart request.
 void ReleaseStream(Stream& stream, int64_t deviceFrame) {
     if (stream.segmentOpen) CloseSegment(stream, deviceFrame, stream.sound.position());
+    stream.heldByPause = false;  // what follows is a new play
     stream.state.store(kReleased, std::memory_order_release);
 }
 
@@ -232,8 +243,11 @@ void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t dev
     const float volume = stream.volume.load(std::memory_order_relaxed);
     if (!stream.segmentOpen) {
         OpenSegment(stream, deviceFrame);
-        stream.gain = stream.gainTarget = volume;
+        // Resuming mid-sound glides in from silence rather than clicking.
+        stream.gain = stream.heldByPause ? 0.0f : volume;
+        stream.gainTarget = stream.gain;
         stream.rampLeft = 0;
+        stream.heldByPause = false;
     }
     if (volume != stream.gainTarget) {
         stream.gainTarget = volume;
@@ -265,14 +279,32 @@ void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t dev
     }
 }
 
+// While the output is paused: a playing stream stays where it is, its
+// position holding from this frame on; requests to let go are still served.
+void HoldStream(Stream& stream, int64_t deviceFrame) {
+    const uint8_t state = stream.state.load(std::memory_order_acquire);
+    if (state == kStopRequested) {
+        ReleaseStream(stream, deviceFrame);
+    } else if (state == kPlaying && stream.segmentOpen) {
+        CloseSegment(stream, deviceFrame, stream.sound.position());
+        stream.heldByPause = true;
+    }
+}
+
 // Mixes the next `frames` (at most one block) into mixer.mixBuffer.
 void MixBlock(Mixer& mixer, int frames) {
     float* mix = mixer.mixBuffer.data();
     std::fill(mix, mix + 2 * frames, 0.0f);
+    const bool paused = mixer.paused.load(std::memory_order_acquire);
     const int count = mixer.streamCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {
         Stream* stream = mixer.streams[i].load(std::memory_order_acquire);
-        if (stream) MixStream(mixer, *stream, mix, frames, mixer.handedFrames);
+        if (!stream) continue;
+        if (paused) {
+            HoldStream(*stream, mixer.handedFrames);
+        } else {
+            MixStream(mixer, *stream, mix, frames, mixer.handedFrames);
+        }
     }
     mixer.handedFrames += frames;
 }
@@ -379,37 +411,72 @@ double HeardFrame(Mixer& mixer) {
     return mixer.lastHeard;
 }
 
-bool RewindStream(Mixer& mixer, Stream& stream) {
-    if (!stream.decoder->Rewind()) {
-        // A decoder that cannot seek back is opened afresh.
-        stream.decoder = SoundDecoder::Open(stream.bytes);
-        if (!stream.decoder) return false;
-        stream.sound.Init(stream.decoder.get(), mixer.rate);
-        return true;
-    }
-    stream.sound.Restart();
+// Puts a stream the main thread owns at source frame `frame`. A decoder
+// that cannot get there is opened afresh; one that cannot even then is
+// left at its start. False when the stream has no decoder any more.
+bool PositionStream(Mixer& mixer, Stream& stream, int64_t frame) {
+    if (!stream.decoder) return false;
+    if (stream.sound.StartAt(frame)) return true;
+    stream.decoder = SoundDecoder::Open(stream.bytes);
+    if (!stream.decoder) return false;
+    stream.sound.Init(stream.decoder.get(), mixer.rate);
+    if (frame != 0) stream.sound.StartAt(frame);
     return true;
 }
 
+// A new play of a stream the main thread owns, from where its sound stands.
 void BeginPlay(Stream& stream) {
+    stream.playStart = static_cast<int64_t>(stream.sound.position() >> 32);
     stream.play.store(++stream.currentPlay, std::memory_order_relaxed);
     stream.state.store(kPlaying, std::memory_order_release);
 }
 
-// Rewinds from the start and plays a stream that the mixer has let go of.
-void Replay(Mixer& mixer, Stream& stream) {
-    stream.restartPending = false;
-    if (RewindStream(mixer, stream)) BeginPlay(stream);
+// Plays a stream the main thread owns from source frame `frame`.
+void PlayFrom(Mixer& mixer, Stream& stream, int64_t frame) {
+    if (PositionStream(mixer, stream, frame)) BeginPlay(stream);
 }
 
-// Finishes restarts that waited for the mixer to let go of their stream.
-void ServiceRestarts(Mixer& mixer) {
+// Asks the mixer to let go of a playing stream; `play` and `from` say what
+// follows. The position reads `from` at once when the stream is to play on.
+// False when the stream stopped playing meanwhile (look at its state again).
+bool RequestRelease(Mixer& mixer, Stream& stream, bool play, int64_t from) {
+    if (mixer.kind == OutputKind::Offline) {
+        // The caller is the mixer here: no need to wait for it.
+        ReleaseStream(stream, mixer.handedFrames);
+    } else {
+        uint8_t expected = kPlaying;
+        if (!stream.state.compare_exchange_strong(expected, kStopRequested,
+                                                  std::memory_order_acq_rel))
+            return false;
+    }
+    stream.pending = true;
+    stream.pendingPlay = play;
+    stream.pendingFrom = from;
+    if (play) {
+        stream.playStart = from;
+        ++stream.currentPlay;
+    }
+    return true;
+}
+
+// Does what waited for the mixer to let go of a stream.
+void FinishPending(Mixer& mixer, Stream& stream) {
+    stream.pending = false;
+    if (stream.pendingPlay) {
+        PlayFrom(mixer, stream, stream.pendingFrom);
+    } else if (stream.pendingFrom != 0 && PositionStream(mixer, stream, stream.pendingFrom)) {
+        stream.state.store(kStopped, std::memory_order_release);
+    }
+}
+
+// Finishes what waited for the mixer to let go of its stream.
+void ServicePending(Mixer& mixer) {
     const int count = mixer.streamCount.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         Stream& stream = *mixer.owned[i];
-        if (!stream.restartPending) continue;
+        if (!stream.pending) continue;
         const uint8_t state = stream.state.load(std::memory_order_acquire);
-        if (state == kReleased || state == kEnded) Replay(mixer, stream);
+        if (state == kReleased || state == kEnded) FinishPending(mixer, stream);
     }
 }
 
@@ -475,6 +542,7 @@ StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
     if (!stream->decoder) return 0;
     stream->fileChannels = stream->decoder->fileChannels();
     stream->bytesPerSecond = double(stream->decoder->rate()) * stream->fileChannels * 2.0;
+    stream->totalFrames = stream->decoder->TotalFrames();
     stream->sound.Init(stream->decoder.get(), mixer->rate);
     Stream* published = stream.get();
     mixer->owned.push_back(std::move(stream));
@@ -553,31 +621,36 @@ bool PlayStream(StreamHandle handle, bool restart) {
     Stream* stream = Lookup(handle);
     if (!stream) return false;
     Mixer& mixer = *theMixer;
-    ServiceRestarts(mixer);
+    ServicePending(mixer);
     for (;;) {
-        uint8_t state = stream->state.load(std::memory_order_acquire);
+        const uint8_t state = stream->state.load(std::memory_order_acquire);
         switch (state) {
             case kStopped:
-                BeginPlay(*stream);
+                // A restart of one that a seek moved goes back to the beginning.
+                if (restart && stream->sound.position() != 0) {
+                    PlayFrom(mixer, *stream, 0);
+                } else {
+                    BeginPlay(*stream);
+                }
                 return true;
             case kEnded:
             case kReleased:
-                Replay(mixer, *stream);
+                PlayFrom(mixer, *stream, 0);
                 return true;
             case kStopRequested:
-                stream->restartPending = true;
+                // A seek that waits plays on from its place; a stop or a
+                // restart plays from the beginning.
+                if (restart || !stream->pendingPlay) {
+                    stream->pendingPlay = true;
+                    stream->pendingFrom = 0;
+                    stream->playStart = 0;
+                    ++stream->currentPlay;
+                }
                 return true;
             case kPlaying:
                 if (!restart) return true;
-                if (mixer.kind == OutputKind::Offline) {
-                    // The caller is the mixer here: no need to wait for it.
-                    ReleaseStream(*stream, mixer.handedFrames);
-                    Replay(mixer, *stream);
-                    return true;
-                }
-                if (stream->state.compare_exchange_strong(state, kStopRequested,
-                                                          std::memory_order_acq_rel)) {
-                    stream->restartPending = true;
+                if (RequestRelease(mixer, *stream, true, 0)) {
+                    ServicePending(mixer);
                     return true;
                 }
                 break;  // it ended meanwhile: look again
@@ -587,10 +660,104 @@ bool PlayStream(StreamHandle handle, bool restart) {
     }
 }
 
+bool SeekStream(StreamHandle handle, int64_t bytes) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    Mixer& mixer = *theMixer;
+    ServicePending(mixer);
+    int64_t frame = std::max<int64_t>(0, bytes) / (2 * stream->fileChannels);
+    if (stream->totalFrames >= 0) frame = std::min(frame, stream->totalFrames);
+    for (;;) {
+        const uint8_t state = stream->state.load(std::memory_order_acquire);
+        switch (state) {
+            case kStopped:
+            case kEnded:
+            case kReleased:
+                // Stays stopped; the position reads the new place at once.
+                if (!PositionStream(mixer, *stream, frame)) return false;
+                stream->state.store(kStopped, std::memory_order_release);
+                stream->playStart = static_cast<int64_t>(stream->sound.position() >> 32);
+                ++stream->currentPlay;
+                return true;
+            case kStopRequested:
+                stream->pendingFrom = frame;
+                stream->playStart = frame;
+                ++stream->currentPlay;
+                return true;
+            case kPlaying:
+                if (RequestRelease(mixer, *stream, true, frame)) {
+                    ServicePending(mixer);
+                    return true;
+                }
+                break;  // it ended meanwhile: look again
+            default:
+                return false;
+        }
+    }
+}
+
+bool StopStream(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    Mixer& mixer = *theMixer;
+    ServicePending(mixer);
+    for (;;) {
+        const uint8_t state = stream->state.load(std::memory_order_acquire);
+        switch (state) {
+            case kStopped:
+                // Whatever place a seek gave it, the next play starts afresh.
+                stream->state.store(kReleased, std::memory_order_release);
+                return true;
+            case kEnded:
+            case kReleased:
+                return true;
+            case kStopRequested:
+                stream->pendingPlay = false;
+                stream->pendingFrom = 0;
+                return true;
+            case kPlaying:
+                if (RequestRelease(mixer, *stream, false, 0)) {
+                    ServicePending(mixer);
+                    return true;
+                }
+                break;  // it ended meanwhile: look again
+            default:
+                return false;
+        }
+    }
+}
+
+bool PauseAudioOutput(bool paused) {
+    Mixer* mixer = theMixer.get();
+    if (!mixer) return false;
+    ServicePending(*mixer);
+    mixer->paused.store(paused, std::memory_order_release);
+    return true;
+}
+
+bool AudioOutputPaused() {
+    const Mixer* mixer = theMixer.get();
+    return mixer && mixer->paused.load(std::memory_order_relaxed);
+}
+
+int64_t StreamLengthBytes(StreamHandle handle) {
+    const Stream* stream = Lookup(handle);
+    if (!stream || stream->totalFrames < 0) return -1;
+    return stream->totalFrames * stream->fileChannels * 2;
+}
+
+int64_t StreamSecondsToBytes(StreamHandle handle, double seconds) {
+    const Stream* stream = Lookup(handle);
+    if (!stream || !(seconds > 0.0)) return 0;
+    const double frames = std::floor(seconds * stream->bytesPerSecond / (2 * stream->fileChannels));
+    if (frames >= 9.0e15) return std::numeric_limits<int64_t>::max() / 2;
+    return static_cast<int64_t>(frames) * stream->fileChannels * 2;
+}
+
 bool SetStreamVolume(StreamHandle handle, float volume) {
     Stream* stream = Lookup(handle);
     if (!stream || std::isnan(volume)) return false;
-    ServiceRestarts(*theMixer);
+    ServicePending(*theMixer);
     stream->volume.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
     return true;
 }
@@ -599,7 +766,7 @@ int64_t StreamBytePosition(StreamHandle handle) {
     Stream* stream = Lookup(handle);
     if (!stream) return 0;
     Mixer& mixer = *theMixer;
-    ServiceRestarts(mixer);
+    ServicePending(mixer);
     if (stream->currentPlay == 0) return 0;
 
     const PlaySegment& segment = stream->segment;
@@ -618,7 +785,8 @@ int64_t StreamBytePosition(StreamHandle handle) {
                        segment.sourceEnd.load(std::memory_order_relaxed)};
     });
 
-    double sourceFrame = 0.0;  // a play not yet begun in the mixer is at its start
+    // A play not yet begun in the mixer stands where it starts.
+    double sourceFrame = double(stream->playStart);
     if (now.play == stream->currentPlay) {
         const double heard = HeardFrame(mixer);
         constexpr double kFixedOne = 4294967296.0;
@@ -654,7 +822,7 @@ void MixOffline(int16_t* out, int frames) {
         std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
         return;
     }
-    ServiceRestarts(*mixer);
+    ServicePending(*mixer);
     for (int done = 0; done < frames;) {
         const int chunk = std::min(frames - done, mixer->blockFrames);
         MixBlock(*mixer, chunk);

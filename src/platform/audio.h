@@ -45,6 +45,21 @@ bool PlayStream(StreamHandle stream, bool restart);
 // a few milliseconds. The stream keeps playing and its position advancing.
 bool SetStreamVolume(StreamHandle stream, float volume);
 
+// The show never stops, seeks or pauses; a rehearsal does all three.
+// Stops the stream within one mix block; its position stays where it was
+// heard last, and its next play starts from its beginning.
+bool StopStream(StreamHandle stream);
+// Moves the stream to `bytes` of its own format (whole frames; clamped to
+// 0 and its length), and its position reads that place at once. A stream
+// that plays goes on from there within one mix block; a stopped or ended
+// one stays stopped, and a play without restart starts it from there.
+bool SeekStream(StreamHandle stream, int64_t bytes);
+// Holds every stream where it is (true) or lets them go on (false): a
+// paused output is silent and no position moves. Within one mix block;
+// a resumed sound glides in from silence.
+bool PauseAudioOutput(bool paused);
+bool AudioOutputPaused();
+
 // The position of what is heard now, in bytes of the stream's own decoded
 // format (16-bit samples times its channels), from the start of its current
 // play. Advances smoothly between mix blocks, never backwards within a
@@ -52,6 +67,11 @@ bool SetStreamVolume(StreamHandle stream, float volume);
 int64_t StreamBytePosition(StreamHandle stream);
 // Bytes of the stream's own format in seconds.
 double StreamBytesToSeconds(StreamHandle stream, int64_t bytes);
+// Seconds in bytes of the stream's own format, down to a whole frame.
+int64_t StreamSecondsToBytes(StreamHandle stream, double seconds);
+// The stream's whole length in bytes of its own format; -1 when the file
+// does not tell it.
+int64_t StreamLengthBytes(StreamHandle stream);
 
 // Offline mixer only: mixes the next `frames` stereo frames into `out`
 // (interleaved 16-bit). Silence, with time standing still, until

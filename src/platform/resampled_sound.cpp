@@ -69,17 +69,24 @@ void ResampledSound::Init(SoundDecoder* decoder, int outputRate) {
     }
     bufferCapacity_ = kBufferFrames + behind_ + ahead_ + 1;
     buffer_.assign(static_cast<size_t>(bufferCapacity_) * channels_, 0.0f);
-    Restart();
+    Reset(0);  // a fresh decoder stands at its first frame
 }
 
-void ResampledSound::Restart() {
-    position_ = 0;
+bool ResampledSound::StartAt(int64_t frame) {
+    if (frame < 0) frame = 0;
+    if (!decoder_->Seek(std::max<int64_t>(0, frame - behind_))) return false;
+    Reset(frame);
+    return true;
+}
+
+void ResampledSound::Reset(int64_t frame) {
+    position_ = static_cast<uint64_t>(frame) << 32;
     decoderDone_ = false;
     ended_ = false;
     endFrame_ = 0;
     // The frames before the first one are silence.
-    bufferStart_ = -behind_;
-    bufferFrames_ = behind_;
+    bufferStart_ = frame - behind_;
+    bufferFrames_ = static_cast<int>(std::max<int64_t>(0, -bufferStart_));
     std::fill(buffer_.begin(), buffer_.begin() + bufferFrames_ * channels_, 0.0f);
     Fill();
 }

@@ -15,9 +15,11 @@ public:
     // Sets up the filter and the buffers for `decoder` played at
     // `outputRate`, and decodes the first block. Allocates; Pull never does.
     void Init(SoundDecoder* decoder, int outputRate);
-    // Back to the first frame. The caller has rewound the decoder; the first
-    // block is decoded here, so that the mixer starts warm.
-    void Restart();
+    // Goes on from source frame `frame`: seeks the decoder there (a little
+    // before it, for the filter's taps) and decodes the first block, so that
+    // the mixer starts warm. False, with the sound unchanged but for its
+    // decoder's position, when the decoder cannot get there.
+    bool StartAt(int64_t frame);
 
     // Writes up to `frames` interleaved output frames of channels() to
     // `out`. Returns fewer (down to 0) once the sound has ended.
@@ -39,6 +41,9 @@ public:
     static constexpr int kPhases = 256;
 
 private:
+    // Starts at `frame` with the decoder standing where the buffer needs
+    // its next frame: at frame - behind_, or at 0 when that lies before it.
+    void Reset(int64_t frame);
     void Fill();
 
     SoundDecoder* decoder_ = nullptr;

@@ -122,9 +122,9 @@ public:
         return written;
     }
 
-    bool Rewind() override {
+    bool Seek(int64_t frame) override {
         ended_ = false;
-        return ov_pcm_seek(&file_, 0) == 0;
+        return ov_pcm_seek(&file_, frame) == 0;
     }
 
     int64_t TotalFrames() override {
@@ -205,7 +205,7 @@ public:
         fileChannels_ = channels;
         if (!AllowOnly(rate, channels)) return false;
         // A full pass over the frame headers gives the seek index, so that
-        // going back to the start later is a cheap jump.
+        // going back to the start, or to any frame, is a cheap jump.
         mpg123_scan(handle_);
         return true;
     }
@@ -233,9 +233,10 @@ public:
         return written;
     }
 
-    bool Rewind() override {
+    bool Seek(int64_t frame) override {
         ended_ = false;
-        return mpg123_seek(handle_, 0, SEEK_SET) == 0;
+        if (frame > std::numeric_limits<off_t>::max()) return false;
+        return mpg123_seek(handle_, static_cast<off_t>(frame), SEEK_SET) == frame;
     }
 
     // Exact after the scan of Init, gapless.

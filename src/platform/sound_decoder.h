@@ -28,8 +28,9 @@ public:
     // damage it cannot get past. Allocates nothing once the first frames
     // have been decoded.
     virtual int Read(float* out, int frames) = 0;
-    // Back to the first frame. False when the decoder cannot go back.
-    virtual bool Rewind() = 0;
+    // Moves to `frame` (0 is the first; the sound's length at most), so
+    // that Read goes on from there. False when the decoder cannot get there.
+    virtual bool Seek(int64_t frame) = 0;
     // The frames of the whole sound as the file's index tells them, without
     // decoding it; -1 when it does not tell.
     virtual int64_t TotalFrames() = 0;

@@ -97,6 +97,10 @@ bool VideoEncoder::Start(const std::string& path, const VideoFormat& format, std
         "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:0",
         "-f", "s16le", "-ar", std::to_string(format.audioRate), "-ac", "2",
         "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "1024", "-i", "pipe:3",
+        // Both inputs always go into the file: a container that cannot hold
+        // one of them (.wav, .png) is refused at once instead of ffmpeg
+        // leaving a pipe unread, which would stall the show.
+        "-map", "0:v", "-map", "1:a",
         // GL's rows come bottom first.
         "-vf", "vflip"};
     const std::string extension = Extension(path);

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -18,7 +20,7 @@ void SetColourBits(int red, int green, int blue, int alpha) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
 }
 
-SDL_Window* TryCreate(Placement placement, int width, int height) {
+SDL_Window* TryCreate(Placement placement, int width, int height, int display) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
     int x = 0;
     int y = 0;
@@ -29,13 +31,44 @@ SDL_Window* TryCreate(Placement placement, int width, int height) {
             break;
         case Placement::Fullscreen:
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(0));
+            x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display));
             break;
         case Placement::Windowed:
             flags |= SDL_WINDOW_SHOWN;
             break;
+        case Placement::NormalWindow:
+            flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+            x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+            break;
     }
     return SDL_CreateWindow("", x, y, width, height, flags);
+}
+
+Key KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDLK_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDLK_F1:
+            return Key::F1;
+        default:
+            return Key::Other;
+    }
 }
 
 }  // namespace
@@ -73,16 +106,21 @@ bool OpenWindowSystem(std::string* error) {
     return true;
 }
 
-bool ReadDesktopMode(DisplayMode* mode) {
+bool ReadDesktopMode(DisplayMode* mode, int display) {
     SDL_DisplayMode sdlMode{};
-    if (SDL_GetDesktopDisplayMode(0, &sdlMode) != 0) return false;
+    if (SDL_GetDesktopDisplayMode(display, &sdlMode) != 0) return false;
     mode->width = sdlMode.w;
     mode->height = sdlMode.h;
     mode->bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(sdlMode.format));
     return true;
 }
 
-WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width, int height) {
+int DisplayCount() {
+    return std::max(0, SDL_GetNumVideoDisplays());
+}
+
+WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width, int height,
+                            int display) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     switch (format) {
@@ -95,7 +133,7 @@ WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width
                 SetColourBits(5, 6, 5, 0);
             }
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-            return TryCreate(placement, width, height);
+            return TryCreate(placement, width, height, display);
         }
         case SurfaceFormat::Multisample8:
             SetColourBits(8, 8, 8, 8);
@@ -104,13 +142,14 @@ WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 8);
             SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
-            return TryCreate(placement, width, height);
+            return TryCreate(placement, width, height, display);
         case SurfaceFormat::Basic:
             SetColourBits(8, 8, 8, 8);
             // The deepest depth buffer the driver has.
             for (int depth : {32, 24, 16}) {
                 SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-                if (SDL_Window* window = TryCreate(placement, width, height)) return window;
+                if (SDL_Window* window = TryCreate(placement, width, height, display))
+                    return window;
             }
             return nullptr;
     }
@@ -122,6 +161,10 @@ void DestroyWindow(WindowHandle window) {
 }
 
 void RaiseWindow(WindowHandle window) { SDL_RaiseWindow(window); }
+
+void SetWindowTitle(WindowHandle window, const char* title) {
+    if (window) SDL_SetWindowTitle(window, title);
+}
 
 GlContextHandle CreateGlContext(WindowHandle window) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
@@ -201,7 +244,8 @@ bool PollEvent(WindowEvent* event) {
         event->kind = EventKind::Tick;
     } else if (sdl.type == SDL_KEYDOWN) {
         event->kind = EventKind::KeyDown;
-        event->key = sdl.key.keysym.sym == SDLK_ESCAPE ? Key::Escape : Key::Other;
+        event->key = KeyOf(sdl.key.keysym.sym);
+        event->repeat = sdl.key.repeat != 0;
     } else if (sdl.type == SDL_MOUSEBUTTONDOWN) {
         event->kind = EventKind::MouseButtonDown;
         switch (sdl.button.button) {

@@ -23,8 +23,10 @@ struct DisplayMode {
 // reason in *error, when there is no display to open.
 bool OpenWindowSystem(std::string* error);
 
-// The primary display's current mode.
-bool ReadDesktopMode(DisplayMode* mode);
+// The current mode of display `display` (0 is the primary one).
+bool ReadDesktopMode(DisplayMode* mode, int display = 0);
+// How many displays the window system has.
+int DisplayCount();
 
 enum class SurfaceFormat {
     Probe,         // plain double-buffered, desktop colour depth, 16-bit depth
@@ -33,15 +35,19 @@ enum class SurfaceFormat {
 };
 
 enum class Placement {
-    Probe,       // 1 x 1, hidden
-    Fullscreen,  // borderless over the primary display, no mode switch
-    Windowed,    // visible, at 0,0, for tests and tools
+    Probe,         // 1 x 1, hidden
+    Fullscreen,    // borderless over the whole display, no mode switch
+    Windowed,      // borderless, visible, at 0,0, for tests and tools
+    NormalWindow,  // with the window system's frame and title, centred on the display
 };
 
-// A window whose surface has the given format; null when no such format exists.
-WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width, int height);
+// A window whose surface has the given format, on display `display`; null
+// when no such format exists.
+WindowHandle CreateGlWindow(SurfaceFormat format, Placement placement, int width, int height,
+                            int display = 0);
 void DestroyWindow(WindowHandle window);
 void RaiseWindow(WindowHandle window);
+void SetWindowTitle(WindowHandle window, const char* title);
 
 // Creates a context on the window and makes it current; null on failure.
 GlContextHandle CreateGlContext(WindowHandle window);
@@ -70,12 +76,25 @@ void SwapWindow(WindowHandle window);
 bool StartSecondTimer();
 
 enum class EventKind { Quit, KeyDown, MouseButtonDown, Tick, CloseRequest, Other };
-enum class Key { Escape, Other };
+enum class Key {
+    Escape,
+    Space,
+    Left,
+    Right,
+    PageUp,
+    PageDown,
+    Home,
+    LeftBracket,
+    RightBracket,
+    F1,
+    Other
+};
 enum class MouseButton { Left, Middle, Right, Other };
 
 struct WindowEvent {
     EventKind kind = EventKind::Other;
     Key key = Key::Other;
+    bool repeat = false;  // a key held down, sending again
     MouseButton button = MouseButton::Other;
 };
 

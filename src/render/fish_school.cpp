@@ -170,6 +170,13 @@ FishSchool fishSchools[kFishSchoolCount] = {
     {kSchool7, {}, 0.0, 0.7f, SCHOOL_FREE_RUNNING}, {kSchool8, {}, 0.0, 0.7f, SCHOOL_RESPAWNING},
 };
 
+void ResetFishSchools() {
+    for (FishSchool& school : fishSchools) {
+        school.liveFish = {};
+        school.startRow = 0.0;
+    }
+}
+
 void DrawFishKind(uint32_t kind) {
     for (const FishKind& fish : kFishKinds) {
         if (kind != fish.code && kind != fish.texture) continue;

@@ -63,6 +63,10 @@ inline std::span<const FishState> LiveFish(const FishSchool& school) {
 void DrawFishSchool(FishSchool& school, double eventValue, float rotX, float rotY, float rotZ,
                     float tx, float ty, float tz, double row);
 
+// Every school back to its start-up state: zeroed live records, not started.
+// A rehearsal does this after a seek, so that what follows is what a run shows.
+void ResetFishSchools();
+
 // Binds the skin of fish kind `kind` and draws its mesh under the current
 // matrix. Codes 0 to 5 and their texture numbers (114 to 118, 121) are fish;
 // any other code draws nothing.

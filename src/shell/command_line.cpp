@@ -1,12 +1,24 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 const char kShowUsage[] =
     "usage: interlude                      the show, fullscreen, until its end or Escape\n"
+    "       interlude [--window WxH] [--display N]\n"
+    "                                      the show in a normal window, or fullscreen on\n"
+    "                                      display N (0 is the primary one)\n"
+    "       interlude --rehearse [TIMELINE] [--window WxH] [--display N]\n"
+    "                                      the show in a window (1280x720 unless --window;\n"
+    "                                      fullscreen with --display alone) on the timeline\n"
+    "                                      source (show/sync.tracks), compiled again whenever\n"
+    "                                      it changes. Keys: Space pause, Left/Right 5 s,\n"
+    "                                      Page Up/Down a minute, Home the start, [ and ]\n"
+    "                                      loop in and out, F1 status line, Escape quit\n"
     "       interlude --still TIME --out FILE.png [--size WxH] [--fps N] [--samples N]\n"
     "                                      the frame the hall sees at music time TIME\n"
     "       interlude --capture FILE [--size WxH] [--fps N] [--samples N]\n"
@@ -59,12 +71,22 @@ bool ParseShowTime(const std::string& text, double* seconds) {
     return true;
 }
 
+std::string FormatShowTime(double seconds) {
+    const long hundredths = std::lround(std::max(seconds, 0.0) * 100.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
+                  hundredths % 100);
+    return text;
+}
+
 bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
                       std::string* error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool sawSize = false;
     bool sawFrom = false;
     bool sawTo = false;
+    bool sawWindow = false;
+    bool sawDisplay = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string* into) {
@@ -89,6 +111,27 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
         } else if (arg == "--capture") {
             if (!value(&options->out)) return false;
             options->mode = RunMode::Capture;
+        } else if (arg == "--rehearse") {
+            options->mode = RunMode::Rehearse;
+            options->timeline = kDefaultTimeline;
+            // The source is optional; what follows may be the next option.
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                options->timeline = args[++i];
+            }
+        } else if (arg == "--window") {
+            if (!value(&text)) return false;
+            if (!ParseSize(text, &options->windowWidth, &options->windowHeight)) {
+                *error = "--window: '" + text + "' is not WxH, each 16 to 16384";
+                return false;
+            }
+            sawWindow = true;
+        } else if (arg == "--display") {
+            if (!value(&text)) return false;
+            if (!ParseWhole(text, 0, 63, &options->display)) {
+                *error = "--display: '" + text + "' is not a display number from 0 to 63";
+                return false;
+            }
+            sawDisplay = true;
         } else if (arg == "--out") {
             if (!value(&options->out)) return false;
         } else if (arg == "--size") {
@@ -139,6 +182,15 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
     if (sawTo && options->to <= options->from) {
         *error = "--to must come after --from";
         return false;
+    }
+    if (offscreen && (sawWindow || sawDisplay)) {
+        *error = "--window and --display go with the show or --rehearse";
+        return false;
+    }
+    // A rehearsal is windowed unless a display alone asks for fullscreen.
+    if (options->mode == RunMode::Rehearse && !sawWindow && !sawDisplay) {
+        options->windowWidth = kRehearsalWindowWidth;
+        options->windowHeight = kRehearsalWindowHeight;
     }
     return true;
 }

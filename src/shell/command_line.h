@@ -4,7 +4,12 @@
 
 #include <string>
 
-enum class RunMode { Show, Help, Still, Capture };
+enum class RunMode { Show, Help, Still, Capture, Rehearse };
+
+// A rehearsal's timeline source when none is named, and its window.
+constexpr const char* kDefaultTimeline = "show/sync.tracks";
+constexpr int kRehearsalWindowWidth = 1280;
+constexpr int kRehearsalWindowHeight = 720;
 
 struct ShowOptions {
     RunMode mode = RunMode::Show;
@@ -16,6 +21,10 @@ struct ShowOptions {
     double at = 0.0;         // a still's music time, seconds
     double from = 0.0;       // a capture's first shown frame
     double to = -1.0;        // a capture's end; negative: the show's own end
+    int display = 0;         // the show's (or a rehearsal's) display
+    int windowWidth = 0;     // a normal window of this size; 0: fullscreen
+    int windowHeight = 0;
+    std::string timeline;  // a rehearsal's timeline source
 };
 
 // False with a one-line reason when the command line asks for nothing we do.
@@ -26,3 +35,5 @@ extern const char kShowUsage[];
 
 // "m:ss.hh", "m:ss" or plain seconds ("83.5"), at least 0. False otherwise.
 bool ParseShowTime(const std::string& text, double* seconds);
+// Seconds as "m:ss.hh", to the nearest hundredth.
+std::string FormatShowTime(double seconds);

@@ -34,14 +34,6 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-std::string ClockText(double seconds) {
-    const long hundredths = std::lround(seconds * 100.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
-                  hundredths % 100);
-    return text;
-}
-
 // Whether the file can be written, before minutes of rendering go into it.
 bool Writable(const std::string& path, std::string* error) {
     const bool existed = access(path.c_str(), F_OK) == 0;
@@ -93,6 +85,7 @@ struct OffscreenRun {
     int64_t countdownStartFrame = -1;
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
+    bool interrupted = false;
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -130,7 +123,7 @@ void ReportProgress(bool last) {
     const double wall = std::chrono::duration<double>(now - run->wallStart).count();
     const double show = FrameSeconds(run->frame);
     std::fprintf(stderr, "\rinterlude: frame %lld, %s of show, %.2fx real time   %s",
-                 static_cast<long long>(run->frame), ClockText(show).c_str(),
+                 static_cast<long long>(run->frame), FormatShowTime(show).c_str(),
                  wall > 0 ? show / wall : 0.0, last ? "\n" : "");
 }
 
@@ -139,20 +132,59 @@ void ReportProgress(bool last) {
 [[noreturn]] void Finish() {
     if (run->options.mode == RunMode::Still) {
         std::fprintf(stderr, "interlude: the show ends at %s, before the still's %s\n",
-                     ClockText(FrameSeconds(run->frame)).c_str(),
-                     ClockText(run->options.at).c_str());
+                     FormatShowTime(FrameSeconds(run->frame)).c_str(),
+                     FormatShowTime(run->options.at).c_str());
         std::_Exit(1);
     }
     ReportProgress(true);
     std::string error;
-    if (!run->encoder.Finish(&error)) {
+    const bool finished = run->encoder.Finish(&error);
+    if (run->framesWritten == 0) {
+        // An empty video would pass for a capture.
+        ::unlink(run->options.out.c_str());
+        if (run->interrupted) std::_Exit(1);
+        const std::string from = FormatShowTime(run->options.from);
+        if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
+            std::fprintf(stderr,
+                         "interlude: nothing captured: no frame at %d a second lies from "
+                         "%s to %s\n",
+                         run->options.fps, from.c_str(), FormatShowTime(run->options.to).c_str());
+        } else {
+            std::fprintf(stderr, "interlude: nothing captured: the show ends at %s, before %s\n",
+                         FormatShowTime(FrameSeconds(run->frame)).c_str(), from.c_str());
+        }
+        std::_Exit(1);
+    }
+    if (!finished) {
         std::fprintf(stderr, "interlude: %s\n", error.c_str());
         std::_Exit(1);
     }
     std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
                  static_cast<long long>(run->framesWritten),
-                 ClockText(double(run->framesWritten) / run->options.fps).c_str());
-    std::_Exit(0);
+                 FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());
+    std::_Exit(run->interrupted ? 1 : 0);
+}
+
+// Ctrl+C or a kill reaches us as the window system's quit request. A capture
+// keeps what it has, finished as a file; a still is not taken.
+bool QuitRequested() {
+    platform::WindowEvent event;
+    while (platform::PollEvent(&event)) {
+        if (event.kind == platform::EventKind::Quit) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void Interrupted() {
+    run->interrupted = true;
+    const std::string at = FormatShowTime(FrameSeconds(run->frame));
+    if (run->options.mode == RunMode::Still) {
+        std::fprintf(stderr, "interlude: interrupted at %s, before the still's %s\n", at.c_str(),
+                     FormatShowTime(run->options.at).c_str());
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "\ninterlude: interrupted at %s\n", at.c_str());
+    Finish();
 }
 
 void EndedByShow() {
@@ -239,6 +271,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     int64_t musicStillFrames = 0;
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
+        if (QuitRequested()) Interrupted();
         // The frame before the first one kept is drawn whole too: a scene that
         // does not clear shows what the frame before it left.
         (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();

@@ -17,20 +17,43 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-bool OpenDisplay(platform::DisplayMode* mode, std::string* error) {
+// "0: 1920x1080, 1: 1280x1024": what a crew can pick from.
+std::string DisplayList() {
+    std::string list;
+    for (int i = 0; i < platform::DisplayCount(); ++i) {
+        platform::DisplayMode mode;
+        if (!platform::ReadDesktopMode(&mode, i)) continue;
+        list += (list.empty() ? "" : ", ") + std::to_string(i) + ": " + std::to_string(mode.width) +
+                "x" + std::to_string(mode.height);
+    }
+    return list;
+}
+
+bool OpenDisplay(int display, platform::DisplayMode* mode, std::string* error) {
     if (!platform::OpenWindowSystem(error)) return false;
-    if (!platform::ReadDesktopMode(mode)) {
-        *error = "cannot read the primary display's mode";
+    if (display >= platform::DisplayCount()) {
+        *error = "there is no display " + std::to_string(display) + " (the displays are " +
+                 DisplayList() + ")";
+        return false;
+    }
+    if (!platform::ReadDesktopMode(mode, display)) {
+        *error = "cannot read the mode of display " + std::to_string(display);
         return false;
     }
     return true;
+}
+
+// The show window's placement and size: fullscreen over the display, or the
+// normal window asked for.
+platform::Placement ShowPlacement(const ShowWindowRequest& request) {
+    return request.width > 0 ? platform::Placement::NormalWindow : platform::Placement::Fullscreen;
 }
 
 }  // namespace
 
 int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
     std::string error;
-    if (!OpenDisplay(&displayMode, &error)) return Fail(error);
+    if (!OpenDisplay(windowRequest.display, &displayMode, &error)) return Fail(error);
     generateMipmap = nullptr;
 
     // A hidden probe with a plain context asks the window system whether it
@@ -49,8 +72,8 @@ int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThread
     if (!listed) return RunDemoBasic(startup, frame, loader);
 
     window = platform::CreateGlWindow(platform::SurfaceFormat::Multisample8,
-                                      platform::Placement::Fullscreen, displayMode.width,
-                                      displayMode.height);
+                                      ShowPlacement(windowRequest), ShowWidth(), ShowHeight(),
+                                      windowRequest.display);
     deviceContext = window;
     glContext = window ? platform::CreateGlContext(window) : nullptr;
     if (!glContext || !platform::MultisamplingActive()) {
@@ -68,10 +91,9 @@ int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThread
 int AppContext::RunDemoBasic(StartupRoutine startup, FrameRoutine frame,
                              LoaderThreadRoutine loader) {
     std::string error;
-    if (!OpenDisplay(&displayMode, &error)) return Fail(error);
-    window = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
-                                      platform::Placement::Fullscreen, displayMode.width,
-                                      displayMode.height);
+    if (!OpenDisplay(windowRequest.display, &displayMode, &error)) return Fail(error);
+    window = platform::CreateGlWindow(platform::SurfaceFormat::Basic, ShowPlacement(windowRequest),
+                                      ShowWidth(), ShowHeight(), windowRequest.display);
     deviceContext = window;
     if (!window) return Fail("no OpenGL pixel format available for the show window");
     platform::HideCursor();
@@ -80,9 +102,19 @@ int AppContext::RunDemoBasic(StartupRoutine startup, FrameRoutine frame,
     RunShow(startup, frame, loader);
 }
 
+int32_t AppContext::ShowWidth() const {
+    return windowRequest.width > 0 ? windowRequest.width : displayMode.width;
+}
+
+int32_t AppContext::ShowHeight() const {
+    return windowRequest.width > 0 ? windowRequest.height : displayMode.height;
+}
+
 void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
+    if (windowRequest.width > 0) platform::SetWindowTitle(window, "interlude");
     platform::StartSecondTimer();
-    SetupViewport(0, 0);
+    // The show's own window takes the desktop's size; a normal window its own.
+    SetupViewport(windowRequest.width, windowRequest.height);
     SetDepthState();
     platform::HideCursor();
     generateMipmap = reinterpret_cast<GenerateMipmapFn>(
@@ -98,7 +130,7 @@ void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThrea
     platform::WindowEvent event;
     do {
         if (platform::PollEvent(&event)) {
-            WindowProc(event);
+            (handleEvent ? handleEvent : WindowProc)(event);
         } else if (frame) {
             frame();
         }

@@ -32,6 +32,18 @@ namespace {
 SoundOutput soundOutput = SoundOutput::Device;
 bool musicStarted = false;
 std::chrono::steady_clock::time_point musicStartTime;
+// The clock without music: its own time since StartMusic, moved by seeks
+// and held while paused.
+double silentClockOffset = 0.0;
+bool silentClockHeld = false;
+double silentClockHeldAt = 0.0;
+
+// The output's own time since StartMusic.
+double OutputSeconds() {
+    const platform::AudioOutputInfo output = platform::QueryAudioOutput();
+    if (output.offline) return double(output.framesMixed) / output.rate;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime).count();
+}
 
 }  // namespace
 
@@ -61,15 +73,55 @@ void StartMusic() {
     platform::SetStreamVolume(musicStream, 1.0f);
     musicStarted = true;
     musicStartTime = std::chrono::steady_clock::now();
+    silentClockOffset = 0.0;
+    silentClockHeld = false;
 }
 
 double MusicSeconds() {
     if (!musicStarted) return 0.0;
     if (musicStream == 0) {
-        const platform::AudioOutputInfo output = platform::QueryAudioOutput();
-        if (output.offline) return double(output.framesMixed) / output.rate;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime)
-            .count();
+        return silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
     }
     return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
+}
+
+void PauseMusic(bool paused) {
+    platform::PauseAudioOutput(paused);
+    if (paused == silentClockHeld) return;
+    if (paused) {
+        silentClockHeldAt = OutputSeconds() + silentClockOffset;
+    } else {
+        silentClockOffset = silentClockHeldAt - OutputSeconds();
+    }
+    silentClockHeld = paused;
+}
+
+bool MusicPaused() {
+    return silentClockHeld;
+}
+
+void SeekMusic(double seconds) {
+    const double length = MusicLengthSeconds();
+    if (!(seconds > 0.0)) seconds = 0.0;
+    if (length > 0.0 && seconds > length) seconds = length;
+    if (musicStream != 0) {
+        platform::SeekStream(musicStream, platform::StreamSecondsToBytes(musicStream, seconds));
+        // Music that has played to its end plays again from its new place.
+        if (musicStarted) platform::PlayStream(musicStream, false);
+    } else if (silentClockHeld) {
+        silentClockHeldAt = seconds;
+    } else {
+        silentClockOffset = seconds - OutputSeconds();
+    }
+}
+
+double MusicLengthSeconds() {
+    const int64_t bytes = platform::StreamLengthBytes(musicStream);
+    return bytes > 0 ? platform::StreamBytesToSeconds(musicStream, bytes) : 0.0;
+}
+
+void StopVoiceLines() {
+    for (const ShowSound& sound : kShowSounds) {
+        if (sound.handle != &musicStream) platform::StopStream(*sound.handle);
+    }
 }

@@ -44,3 +44,17 @@ void StartMusic();
 // StartMusic (real time, or the offline mixer's), so that the show still
 // plays through in silence.
 double MusicSeconds();
+
+// A rehearsal's controls; the show itself never pauses or seeks.
+// Holds the music, its clock and every voice line where they are (true),
+// or lets them go on (false).
+void PauseMusic(bool paused);
+bool MusicPaused();
+// Moves the clock to `seconds`, within 0 and the music's length: the music
+// goes on from there (unless paused), and MusicSeconds reads it at once.
+void SeekMusic(double seconds);
+// The music's length in seconds; 0 when there is no music or its file does
+// not tell.
+double MusicLengthSeconds();
+// Stops the nine voice lines; each starts from its beginning when next played.
+void StopVoiceLines();

@@ -85,7 +85,13 @@ KeyTrack* OpenKeyTrack(TrackSet* set, const char* name) {
     for (int32_t i = 0; i < set->trackCount; ++i) {
         if (std::strcmp(set->tracks[i]->name, name) == 0) return set->tracks[i];
     }
+    KeyTrack* track = AddKeyTrack(set, name);
+    if (track) LoadKeyTrackFile(KeyTrackPath(set->baseName, name), track);
+    return track;
+}
 
+KeyTrack* AddKeyTrack(TrackSet* set, const char* name) {
+    if (!set) return nullptr;
     KeyTrack* track = static_cast<KeyTrack*>(std::malloc(sizeof(KeyTrack)));
     if (!track) return nullptr;
     track->name = CopyString(name);
@@ -101,8 +107,6 @@ KeyTrack* OpenKeyTrack(TrackSet* set, const char* name) {
     }
     set->tracks = tracks;
     set->tracks[set->trackCount++] = track;
-
-    LoadKeyTrackFile(KeyTrackPath(set->baseName, name), track);
     return track;
 }
 

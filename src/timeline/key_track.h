@@ -49,6 +49,11 @@ void DestroyTrackSet(TrackSet* set);
 // `set` is null or memory runs out.
 KeyTrack* OpenKeyTrack(TrackSet* set, const char* name);
 
+// A new track without keys appended to the set, for keys that come from
+// elsewhere than its file; no file is read. The set must not hold the name
+// yet. Null when `set` is null or memory runs out.
+KeyTrack* AddKeyTrack(TrackSet* set, const char* name);
+
 // The track's value at `row` (fraction allowed). A null or empty track reads
 // 0.0. Allocates nothing, O(log N).
 float SampleKeyTrack(const KeyTrack* track, double row);

@@ -68,7 +68,7 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 
 namespace {
 
-TEST(MixerAllocation, PlayingMusicAndTwoVoiceLinesAllocatesNothing) {
+TEST(MixerAllocation, PlayingMusicAndTwoVoiceLinesAllocatesNothingPausedOrNot) {
     if (!INTERLUDE_OWN_MALLOC) GTEST_SKIP() << "the sanitizer owns malloc";
     ASSERT_TRUE(platform::OpenOfflineMixer());
     platform::StartAudioOutput();
@@ -95,9 +95,11 @@ TEST(MixerAllocation, PlayingMusicAndTwoVoiceLinesAllocatesNothing) {
         counting = true;
         platform::MixOffline(block.data(), 512);
         counting = false;
-        // Volume changes and the director's repeated play requests too.
+        // Volume changes and the director's repeated play requests too,
+        // and a rehearsal's pauses.
         platform::SetStreamVolume(music, i % 50 < 25 ? 0.0f : 1.0f);
         platform::PlayStream(first, false);
+        platform::PauseAudioOutput(i % 40 >= 30);
     }
     EXPECT_EQ(allocations.load(), 0);
     platform::CloseAudioOutput();

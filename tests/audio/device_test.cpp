@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,8 +67,13 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     std::this_thread::sleep_for(2s);
 
     // Closing the output flushes what SDL has written; it mixes nothing more.
+    // Whatever SDL writes between the two calls (a busy machine may hold
+    // this thread back for a while) is not in the position.
+    const Clock::time_point asked = Clock::now();
     const int64_t position = platform::StreamBytePosition(music) / 4;
     platform::CloseAudioOutput();
+    const double closing = std::chrono::duration<double>(Clock::now() - asked).count();
+    const int64_t writtenSince = static_cast<int64_t>(std::ceil(closing * platform::kOutputRate));
     const int64_t written = FileSize(path) / 4;
 
     // While the output was paused SDL wrote silence; the music begins with
@@ -86,7 +92,8 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     // Never ahead of what was written, and behind by no more than the block
     // being written (and the callback's jitter).
     EXPECT_LE(position, musicWritten);
-    EXPECT_GE(position, musicWritten - output.blockFrames - kCallbackJitterFrames);
+    EXPECT_GE(position,
+              musicWritten - writtenSince - output.blockFrames - kCallbackJitterFrames);
 
     // What was written is the music: its two tones.
     EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 0, lead, 44100), 44100), 880, 9);
@@ -123,6 +130,45 @@ TEST_F(Device, SilentStandInKeepsTimeWithTheClockOnTheWall) {
     std::printf("music moved %.4f s in %.4f s; largest step %.1f ms\n", last - startSeconds, wall,
                 largestStep * 1e3);
     EXPECT_NEAR((last - startSeconds) / wall, 1.0, 0.015);
+}
+
+// Seeks and pauses against a running output, which hands streams back and
+// forth with the main thread.
+TEST_F(Device, SeeksReadTheirPlaceAtOnceAndPausesHoldIt) {
+    UseDriver("dummy");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    StreamHandle music = platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    ASSERT_NE(music, 0u);
+    platform::PlayStream(music, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(300ms);
+    auto seconds = [&] {
+        return platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music));
+    };
+
+    // Forward and back: the new place at once, and time runs on from it,
+    // read as a show reads it, about once a frame.
+    for (const double to : {3.0, 1.0}) {
+        ASSERT_TRUE(platform::SeekStream(music, platform::StreamSecondsToBytes(music, to)));
+        EXPECT_DOUBLE_EQ(seconds(), to);
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < 400ms) {
+            std::this_thread::sleep_for(10ms);
+            ASSERT_GE(seconds(), to);
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        // Up to the output's latency passes before the new place is heard.
+        EXPECT_NEAR(seconds() - to, wall, 0.1) << "after the seek to " << to;
+    }
+
+    ASSERT_TRUE(platform::PauseAudioOutput(true));
+    std::this_thread::sleep_for(200ms);  // what was handed over is heard
+    const double held = seconds();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(seconds(), held);
+    ASSERT_TRUE(platform::PauseAudioOutput(false));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NEAR(seconds() - held, 0.3, 0.1);
 }
 
 TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {

@@ -124,9 +124,13 @@ TEST(WindowLayer, PostQuitArrivesAsQuit) {
     std::string error;
     ASSERT_TRUE(platform::OpenWindowSystem(&error)) << error;
     platform::PostQuit();
+    // An empty poll does not mean an empty queue: SDL ends each round of
+    // polling once, and a round begun by another test may still be open.
     platform::WindowEvent event;
     bool quit = false;
-    while (platform::PollEvent(&event)) quit = quit || event.kind == platform::EventKind::Quit;
+    for (int polls = 0; polls < 100 && !quit; ++polls) {
+        if (platform::PollEvent(&event)) quit = event.kind == platform::EventKind::Quit;
+    }
     EXPECT_TRUE(quit);
 }
 

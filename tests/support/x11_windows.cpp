@@ -68,6 +68,21 @@ bool WaitForMappedWindow(const char* displayName, pid_t pid, std::chrono::millis
     return found;
 }
 
+std::vector<std::string> MappedWindowSizes(const char* displayName, pid_t pid) {
+    std::vector<std::string> sizes;
+    Display* display = OpenDisplay(displayName);
+    if (!display) return sizes;
+    for (Window window : MappedWindowsOf(display, pid)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            sizes.push_back(std::to_string(attributes.width) + "x" +
+                            std::to_string(attributes.height));
+        }
+    }
+    XCloseDisplay(display);
+    return sizes;
+}
+
 bool RequestClose(const char* displayName, pid_t pid) {
     Display* display = OpenDisplay(displayName);
     if (!display) return false;

@@ -5,8 +5,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Waits until `pid` has a mapped window on the display; false on time-out.
 bool WaitForMappedWindow(const char* display, pid_t pid, std::chrono::milliseconds timeout);
+// The size of `pid`'s mapped windows, each "WxH", in the order the window
+// system stacks them.
+std::vector<std::string> MappedWindowSizes(const char* display, pid_t pid);
 // Sends WM_DELETE_WINDOW to every mapped window of `pid`; false if none.
 bool RequestClose(const char* display, pid_t pid);

@@ -1,4 +1,4 @@
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 #include <gtest/gtest.h>
 

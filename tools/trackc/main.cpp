@@ -20,7 +20,7 @@
 #include "plot.h"
 #include "show_check.h"
 #include "timeline/show_tracks.h"
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace trackc {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace trackc {
 

@@ -3,16 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace trackc {
 
 ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view fileName) {
     TrackSource source;
-    if (!ParseTrackSource(text, fileName, nullptr, &source, &errors_)) return;
-    if (source.base != kShowTrackSetName) {
-        errors_.push_back(std::string(fileName) + ": the base is \"" + Excerpt(source.base) +
-                          "\", not \"" + kShowTrackSetName + "\"");
+    if (!ParseTrackSource(text, fileName, nullptr, &source, &errors_) ||
+        !IsShowTimeline(source, fileName, &errors_)) {
         return;
     }
     for (int i = 0; i < kShowTrackCount; ++i) previous_[i] = showTracks[i];
@@ -20,9 +18,7 @@ ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view f
     for (const Track& track : source.tracks) {
         for (int i = 0; i < kShowTrackCount; ++i) {
             if (track.name != kShowTrackNames[i]) continue;
-            const std::string bytes = EncodeTrackFile(track);
-            DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                           &tracks_[i]);
+            LoadSourceTrack(track, &tracks_[i]);
             showTracks[i] = &tracks_[i];
         }
     }

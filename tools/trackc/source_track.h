@@ -8,7 +8,7 @@
 #include <string>
 
 #include "timeline/key_track.h"
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace trackc {
 
@@ -16,10 +16,7 @@ namespace trackc {
 class SourceTrack {
 public:
     explicit SourceTrack(const Track* source) : source_(source) {
-        if (!source) return;
-        const std::string bytes = EncodeTrackFile(*source);
-        DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                       &loaded_);
+        if (source) LoadSourceTrack(*source, &loaded_);
     }
     ~SourceTrack() { std::free(loaded_.keys); }
     SourceTrack(const SourceTrack&) = delete;

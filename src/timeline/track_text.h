@@ -1,11 +1,15 @@
 // The readable form of a track set: parsing and checking it, turning it into
 // the show's binary track files, and turning those files back into text.
+// Used by the track compiler, trackc, and by a rehearsal, which compiles the
+// show's timeline in-process.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "timeline/key_track.h"
 
 namespace trackc {
 
@@ -28,6 +32,7 @@ struct Track {
 struct TrackSource {
     std::string base;
     std::vector<Track> tracks;
+    int baseLine = 0;  // the source's 'base' line
 };
 
 // At most the first few dozen bytes of a piece of source text, for an error
@@ -49,6 +54,9 @@ bool ParseTrackSource(std::string_view text, std::string_view fileName,
 
 // The bytes of the track's file under res/.
 std::string EncodeTrackFile(const Track& track);
+
+// Replaces `into`'s keys with those the show reads from the track's file.
+void LoadSourceTrack(const Track& track, KeyTrack* into);
 
 // The keys the show reads from a track file's bytes. *note explains, when
 // the file is malformed, what the show keeps of it (empty otherwise).

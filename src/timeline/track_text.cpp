@@ -1,4 +1,4 @@
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -272,6 +272,7 @@ private:
             return Error(line, "'base <name>' must come before the first track");
         }
         baseLine_ = line;
+        source_->baseLine = line;
         source_->base = words[1];
         if (!knownNames_) {
             defaultNames_ = DefaultKnownNames(source_->base);
@@ -423,6 +424,11 @@ std::string EncodeTrackFile(const Track& track) {
         bytes.push_back(static_cast<char>(static_cast<int8_t>(key.type)));
     }
     return bytes;
+}
+
+void LoadSourceTrack(const Track& track, KeyTrack* into) {
+    const std::string bytes = EncodeTrackFile(track);
+    DecodeKeyTrack(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), into);
 }
 
 Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string* note) {

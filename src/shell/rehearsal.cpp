@@ -1,0 +1,273 @@
+#include "shell/rehearsal.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "director/director.h"
+#include "shell/window_proc.h"
+#include "timeline/audio.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+constexpr double kArrowSeekSeconds = 5.0;
+constexpr double kPageSeekSeconds = 60.0;
+// Errors shown over the picture; the terminal has them all.
+constexpr size_t kErrorsShown = 4;
+
+// Status and error lines' colours.
+constexpr float kStatusColour[] = {1.0f, 1.0f, 1.0f};
+constexpr float kMessageColour[] = {1.0f, 0.85f, 0.2f};
+constexpr float kErrorColour[] = {1.0f, 0.35f, 0.3f};
+
+// Track values as the status line shows them: short, exact for the values
+// authors type.
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+StatusLine Coloured(std::string text, const float (&colour)[3]) {
+    return {std::move(text), colour[0], colour[1], colour[2]};
+}
+
+void PrintErrors(const std::vector<std::string>& errors) {
+    for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+std::string ErrorCount(size_t count) {
+    return std::to_string(count) + (count == 1 ? " error" : " errors");
+}
+
+// The process's rehearsal and the show's routines, for the shell's plain
+// function pointers.
+Rehearsal* active = nullptr;
+StartupRoutine showStartup = nullptr;
+FrameRoutine showFrame = nullptr;
+
+void RehearsalStartup() {
+    if (showStartup) showStartup();
+    active->Begin();
+}
+
+void RehearsalFrame() {
+    active->Frame(showFrame);
+}
+
+}  // namespace
+
+Rehearsal::~Rehearsal() {
+    if (active != this) return;
+    active = nullptr;
+    theApp.handleEvent = nullptr;
+    theApp.presentFrame = nullptr;
+    SetShowEndRoutine(nullptr);
+}
+
+void Rehearsal::Install() {
+    active = this;
+    theApp.handleEvent = [](const platform::WindowEvent& event) { active->HandleEvent(event); };
+    theApp.presentFrame = [] { active->Present(); };
+    SetShowEndRoutine([] { active->ShowEnded(); });
+}
+
+bool Rehearsal::Open(const std::string& timeline) {
+    timeline_ = timeline;
+    errors_.clear();
+    const CompiledShowTracks compiled = CompileShowTracks(timeline.c_str(), &errors_);
+    PrepareShowTracks(compiled);
+    return compiled.set != nullptr;
+}
+
+void Rehearsal::Begin() {
+    std::string error;
+    if (!watch_.Watch(timeline_, &error)) {
+        // Still worth rehearsing; only the live reload is lost.
+        std::fprintf(stderr, "interlude: %s; changes to %s are not picked up\n", error.c_str(),
+                     timeline_.c_str());
+    }
+    std::fprintf(stderr,
+                 "interlude: rehearsing %s, compiled again whenever it changes. Space pauses, "
+                 "Left/Right seek 5 s, Page Up/Down a minute, Home goes to the start, [ and ] "
+                 "set a loop, F1 the status line, Escape ends\n",
+                 timeline_.c_str());
+    platform::SetWindowTitle(theApp.window, ("interlude rehearsal: " + timeline_).c_str());
+}
+
+void Rehearsal::Reload() {
+    std::vector<std::string> errors;
+    const CompiledShowTracks compiled = CompileShowTracks(timeline_.c_str(), &errors);
+    if (!compiled.set) {
+        PrintErrors(errors);
+        std::fprintf(stderr, "interlude: %s: %s; the last good tracks play on\n", timeline_.c_str(),
+                     ErrorCount(errors.size()).c_str());
+        errors_ = std::move(errors);
+        return;
+    }
+    UseShowTracks(compiled);
+    errors_.clear();
+    std::fprintf(stderr, "interlude: %s: compiled again; its tracks play now\n", timeline_.c_str());
+}
+
+void Rehearsal::CountFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (framesCounted_ == 0 && fpsStart_ == std::chrono::steady_clock::time_point{})
+        fpsStart_ = now;
+    ++framesCounted_;
+    const double elapsed = std::chrono::duration<double>(now - fpsStart_).count();
+    if (elapsed >= 1.0) {
+        fps_ = static_cast<int>(std::lround(framesCounted_ / elapsed));
+        framesCounted_ = 0;
+        fpsStart_ = now;
+    }
+}
+
+void Rehearsal::Frame(FrameRoutine frame) {
+    if (watch_.Changed()) Reload();
+    // The loop wraps when the music passes its end, not when a seek leaves it.
+    const double now = MusicSeconds();
+    if (loopSet() && lastSeconds_ < loopOut_ && now >= loopOut_) SeekTo(loopIn_);
+    lastSeconds_ = MusicSeconds();
+
+    CountFrame();
+    endedInFrame_ = false;
+    if (frame) frame();
+    if (endedInFrame_) {
+        // The show's end draws nothing; the hall sees the picture go.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Present();
+    }
+}
+
+void Rehearsal::Present() {
+    const std::vector<StatusLine> lines = Lines();
+    DrawStatusLines(lines);
+    platform::SwapWindow(theApp.deviceContext);
+}
+
+void Rehearsal::ShowEnded() {
+    endedInFrame_ = true;
+    if (!MusicPaused()) PauseMusic(true);
+    message_ = "The show ends here, at event 107 (" +
+               FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
+               "); paused. Seek back, then Space plays on.";
+}
+
+void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
+    using platform::Key;
+    // The countdown stops with the music.
+    if (event.kind == platform::EventKind::Tick && MusicPaused()) return;
+    if (event.kind == platform::EventKind::KeyDown) {
+        switch (event.key) {
+            case Key::Space:
+                if (!event.repeat) TogglePause();
+                return;
+            case Key::Left:
+                return SeekBy(-kArrowSeekSeconds);
+            case Key::Right:
+                return SeekBy(kArrowSeekSeconds);
+            case Key::PageUp:
+                return SeekBy(-kPageSeekSeconds);
+            case Key::PageDown:
+                return SeekBy(kPageSeekSeconds);
+            case Key::Home:
+                return SeekTo(0.0);
+            case Key::LeftBracket:
+                if (!event.repeat) SetLoopIn();
+                return;
+            case Key::RightBracket:
+                if (!event.repeat) SetLoopOut();
+                return;
+            case Key::F1:
+                if (!event.repeat) ToggleStatus();
+                return;
+            case Key::Escape:
+            case Key::Other:
+                break;
+        }
+    }
+    WindowProc(event);
+}
+
+void Rehearsal::TogglePause() {
+    PauseMusic(!MusicPaused());
+}
+
+void Rehearsal::SeekTo(double seconds) {
+    SeekMusic(seconds);
+    // The row the first frame from here reads.
+    const double now = MusicSeconds();
+    RestoreRunStateAt(now * ROWS_PER_SECOND);
+    lastSeconds_ = now;
+    message_.clear();
+}
+
+void Rehearsal::SeekBy(double seconds) {
+    SeekTo(MusicSeconds() + seconds);
+}
+
+void Rehearsal::SetLoopIn() {
+    loopIn_ = MusicSeconds();
+    if (loopOut_ <= loopIn_) loopOut_ = -1.0;
+}
+
+void Rehearsal::SetLoopOut() {
+    loopOut_ = MusicSeconds();
+    if (loopOut_ <= loopIn_) loopOut_ = -1.0;
+}
+
+std::vector<StatusLine> Rehearsal::Lines() const {
+    std::vector<StatusLine> lines;
+    if (showStatus_) {
+        const FrameReading& reading = LastFrameReading();
+        std::string status = FormatShowTime(reading.row / ROWS_PER_SECOND);
+        status += "  row " + Number(std::floor(reading.row));
+        status += "  scene " + Number(reading.scene);
+        status += "  event " + Number(reading.event);
+        if (fps_ > 0) status += "  " + std::to_string(fps_) + " fps";
+        if (MusicPaused()) status += "  PAUSED";
+        if (loopSet()) {
+            status += "  loop " + FormatShowTime(loopIn_) + "-" + FormatShowTime(loopOut_);
+        } else if (loopIn_ > 0.0) {
+            status += "  loop from " + FormatShowTime(loopIn_);
+        }
+        std::string camera = "camera  rx " + Number(reading.camera[0]);
+        camera += "  ry " + Number(reading.camera[1]);
+        camera += "  rz " + Number(reading.camera[2]);
+        camera += "  x " + Number(reading.camera[3]);
+        camera += "  y " + Number(reading.camera[4]);
+        camera += "  z " + Number(reading.camera[5]);
+        lines.push_back(Coloured(status, kStatusColour));
+        lines.push_back(Coloured(camera, kStatusColour));
+    }
+    if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
+    for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
+        lines.push_back(Coloured(errors_[i], kErrorColour));
+    }
+    if (!errors_.empty()) {
+        std::string summary = ErrorCount(errors_.size()) + "; the last good tracks play on";
+        if (errors_.size() > kErrorsShown) summary += " (the terminal has them all)";
+        lines.push_back(Coloured(summary, kErrorColour));
+    }
+    return lines;
+}
+
+int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
+                 LoaderThreadRoutine loader) {
+    static Rehearsal rehearsal;
+    if (!rehearsal.Open(options.timeline)) {
+        PrintErrors(rehearsal.errors());
+        std::fprintf(stderr, "interlude: cannot rehearse %s: it must be read and compile first\n",
+                     options.timeline.c_str());
+        return 1;
+    }
+    rehearsal.Install();
+    showStartup = startup;
+    showFrame = frame;
+    theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
+    return theApp.RunDemo(RehearsalStartup, RehearsalFrame, loader);
+}

@@ -1,0 +1,333 @@
+// One frame of the director on a real context, from tracks holding one value
+// each: which scene a control value draws, what a frame that draws no scene
+// leaves on screen, how the event value reaches the aquarium, and that event
+// 107 ends the process before anything is drawn.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../scenes/gl_call_log.h"
+#include "app/app_context.h"
+#include "app/countdown.h"
+#include "assets/texture_loader.h"
+#include "assets/texture_numbers.h"
+#include "director/director.h"
+#include "render/fish_school.h"
+#include "show_tracks_text.h"
+#include "support/show_gl.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+// The scroller's place: on the picture, or far off it.
+constexpr float kScrollerOnPicture = -20.0f;
+constexpr float kScrollerOffPicture = 1000.0f;
+
+std::string Number(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// Tracks that hold one value from row 0: the scene, the event, a camera
+// that looks into the aquarium (also the announcement's six values) and
+// the scroller's place.
+std::string HeldValues(double scene, double event, float scroller = kScrollerOffPicture) {
+    std::string text = "interlude-tracks 1\nbase sync\n";
+    auto track = [&](const char* name, double value) {
+        text += std::string("track ") + name + "\n    0 " + Number(value) + " hold\n";
+    };
+    track("control1", scene);
+    track("control2", event);
+    const double camera[6] = {-80, 0, 0, 0, -20, -48};
+    const char* names[6] = {"track1", "track2", "track3", "track4", "track5", "track6"};
+    for (int i = 0; i < 6; ++i) track(names[i], camera[i]);
+    track("fish.z", scroller);
+    return text;
+}
+
+int presented = 0;
+void CountPresented() {
+    ++presented;
+}
+
+struct Colour {
+    int r, g, b;
+};
+
+// A colour no scene draws, left in the buffer before a frame.
+constexpr Colour kMarker{0, 255, 0};
+
+class DirectorFrame : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.ok()) << "no GL window (is DISPLAY set?)";
+        theApp.presentFrame = CountPresented;
+        Reset();
+        // Every picture a plain grey, so that the white clock shows on the
+        // test card too.
+        const uint8_t grey[4] = {96, 96, 96, 255};
+        std::vector<uint32_t> numbers = {kTextureEmbeddedPicture};
+        for (const TextureFile& file : kTextureFiles) numbers.push_back(file.number);
+        for (uint32_t number : numbers) {
+            glBindTexture(GL_TEXTURE_2D, number);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        }
+    }
+    // As at start-up: no school started, the countdown stopped at 07:00.
+    static void Reset() {
+        presented = 0;
+        for (FishSchool& school : fishSchools) {
+            school.liveFish = {};
+            school.startRow = 0.0;
+        }
+        CountdownRunning = false;
+        CountdownMinutes = 7;
+        CountdownSeconds = 0;
+    }
+    void TearDown() override { theApp.presentFrame = nullptr; }
+
+    // Runs one frame of `tracks` over a buffer filled with the marker
+    // colour; keeps its GL calls and what it left in the back buffer.
+    void RunFrame(const std::string& tracks) {
+        trackc::ShowTracksFromText show(tracks);
+        ASSERT_TRUE(show.ok()) << tracks;
+        glClearColor(kMarker.r / 255.0f, kMarker.g / 255.0f, kMarker.b / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);  // the show's own clear colour
+        OpenGlCallLog();
+        RenderFrame();
+        calls_ = CloseGlCallLog();
+        pixels_ = window_.gl().ReadBackBuffer();
+    }
+
+    Colour At(int x, int y) const {
+        const uint8_t* p = &pixels_[(size_t(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    bool IsMarker(int x, int y) const {
+        const Colour c = At(x, y);
+        return c.r == kMarker.r && c.g == kMarker.g && c.b == kMarker.b;
+    }
+    bool Bound(uint32_t texture) const {
+        for (const GlCall& call : calls_)
+            if (call.kind == GlCall::Bind && call.texture == texture) return true;
+        return false;
+    }
+    // The school (1 to 8) whose live fish the frame's event 999 set from
+    // its table, 0 for none, -1 for more than one.
+    static int SchoolStarted() {
+        int started = 0;
+        for (int n = 1; n <= kFishSchoolCount; ++n) {
+            const FishSchool& school = fishSchools[n - 1];
+            if (LiveFish(school)[0].lifetime == 0) continue;
+            started = started == 0 ? n : -1;
+        }
+        return started;
+    }
+    // The brightness the set meshes were lit with: the colour in force at
+    // the first lit, unblended draw; NaN when the set was not drawn.
+    float SetBrightness() const {
+        for (const GlCall& call : calls_)
+            if (call.kind == GlCall::Draw && call.lighting && !call.blend) return call.colour[0];
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+    ShowGlWindow window_{kWidth, kHeight};
+    std::vector<GlCall> calls_;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST(ControlValue, TruncatesTowardZeroAndReadsZeroOutsideInt32) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        int32_t expected;
+    } kCases[] = {
+        {2.9f, 2},
+        {0.99f, 0},
+        {-0.5f, 0},
+        {18.999f, 18},
+        {100.7f, 100},
+        {999.0f, 999},
+        {-2.9f, -2},
+        {3e9f, 0},
+        {-3e9f, 0},
+        {nan, 0},
+        {inf, 0},
+        {-inf, 0},
+        {2147483520.0f, 2147483520},
+        {-2147483648.0f, INT32_MIN},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(TruncateControlValue(c.value), c.expected) << "value " << c.value;
+}
+
+// Each scene value as the frame draws it: whether it clears, which pictures
+// it binds, which school the event 999 starts, and whether it draws the
+// clock (drawn again at another countdown, the frame changes only in the
+// clock's box, up and to the left).
+TEST_F(DirectorFrame, EachSceneValueDrawsItsScene) {
+    const struct {
+        double scene;
+        bool clears;
+        bool aquarium;  // its backdrop picture bound
+        bool testCard;
+        bool logoFade;
+        int school;
+        bool clock;
+    } kScenes[] = {
+        // scene, clears, aquarium, test card, logo fade, school, clock
+        {1, true, false, true, false, 0, false},
+        {2, false, false, false, false, 0, false},
+        {3, true, true, false, false, 8, true},
+        {4, true, true, false, false, 7, true},
+        {5, true, false, false, false, 0, false},
+        {6, true, true, false, false, 0, true},
+        {7, true, false, false, true, 0, false},
+        {8, true, true, false, true, 0, true},
+        {9, true, true, false, false, 6, true},
+        {10, true, true, false, false, 5, true},
+        {11, true, true, false, false, 4, true},
+        {12, true, true, false, false, 3, true},
+        {13, true, true, false, false, 2, true},
+        {14, true, true, false, false, 8, true},
+        {15, true, false, false, false, 0, true},
+        {16, true, false, true, false, 0, true},
+        {17, true, true, false, false, 0, true},
+        {18, true, true, false, false, 1, true},
+        // Truncated toward zero; beyond the table, nothing.
+        {2.9, false, false, false, false, 0, false},
+        {18.999, true, true, false, false, 1, true},
+        {0.99, false, false, false, false, 0, false},
+        {0, false, false, false, false, 0, false},
+        {-0.5, false, false, false, false, 0, false},
+        {-3, false, false, false, false, 0, false},
+        {19, false, false, false, false, 0, false},
+        {1e9, false, false, false, false, 0, false},
+    };
+    for (const auto& s : kScenes) {
+        SCOPED_TRACE("scene value " + Number(s.scene));
+        Reset();
+        RunFrame(HeldValues(s.scene, 999));
+        EXPECT_EQ(!IsMarker(kWidth / 2, kHeight - 2), s.clears);
+        EXPECT_EQ(Bound(kTextureAquariumBackdrop), s.aquarium);
+        EXPECT_EQ(Bound(kTextureTestCard), s.testCard);
+        EXPECT_EQ(Bound(kTextureLogo), s.logoFade);
+        EXPECT_EQ(SchoolStarted(), s.school);
+        EXPECT_EQ(CountdownRunning, TruncateControlValue(float(s.scene)) == 2);
+        EXPECT_EQ(presented, 1);
+
+        // Event 0: the logo fade of scene 8 leaves the clock under it seen.
+        RunFrame(HeldValues(s.scene, 0));
+        const std::vector<uint8_t> before = pixels_;
+        CountdownMinutes = 3;
+        CountdownSeconds = 58;
+        RunFrame(HeldValues(s.scene, 0));
+        int changed = 0;
+        int outsideClockBox = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = (size_t(y) * kWidth + x) * 4;
+                if (before[i] == pixels_[i] && before[i + 1] == pixels_[i + 1] &&
+                    before[i + 2] == pixels_[i + 2]) {
+                    continue;
+                }
+                ++changed;
+                outsideClockBox += x >= kWidth / 2 || y < kHeight * 3 / 4;
+            }
+        }
+        EXPECT_EQ(changed > 0, s.clock) << changed << " pixels changed";
+        EXPECT_EQ(outsideClockBox, 0);
+    }
+}
+
+// Without a scene nothing clears the picture of the frame before: only the
+// scroller is drawn over it.
+TEST_F(DirectorFrame, WithoutASceneOnlyTheScrollerIsDrawnOverTheLastPicture) {
+    for (double scene : {0.0, 0.99, -0.5, 2.0, 19.0}) {
+        SCOPED_TRACE("scene value " + Number(scene));
+        Reset();
+        RunFrame(HeldValues(scene, 0, kScrollerOnPicture));
+        int white = 0;
+        int otherThanMarker = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Colour c = At(x, y);
+                if (IsMarker(x, y)) continue;
+                ++otherThanMarker;
+                // The scroller's band: the bottom fifth of the picture.
+                if (y < kHeight / 5) white += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        }
+        EXPECT_GT(white, 100);
+        // Only the scroller's glyphs (and their edges) cover the marker.
+        int inBand = 0;
+        for (int y = 0; y < kHeight / 5; ++y)
+            for (int x = 0; x < kWidth; ++x) inBand += !IsMarker(x, y);
+        EXPECT_EQ(otherThanMarker, inBand);
+        for (const GlCall& call : calls_) EXPECT_NE(call.kind, GlCall::Bind);
+    }
+}
+
+// The event value is also the scene's parameter: scene 3 lights the
+// aquarium with it, raw, except that event 106 stands for 1.0 in its frame,
+// because the event is handled before the scene is drawn.
+TEST_F(DirectorFrame, SceneThreeLightsTheAquariumWithTheEventValue) {
+    const struct {
+        double scene;
+        double event;
+        float brightness;
+    } kCases[] = {
+        {3, 0.5, 0.5f},   {3, 0.0, 0.0f}, {3, 104, 104.0f}, {3, 100.7, 100.7f},
+        {3, 105, 105.0f}, {3, 106, 1.0f}, {3, 106.9, 1.0f}, {3, 999, 999.0f},
+        {14, 0.5, 1.0f},  {6, 104, 1.0f}, {18, 106, 1.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("scene " + Number(c.scene) + ", event " + Number(c.event));
+        RunFrame(HeldValues(c.scene, c.event));
+        EXPECT_FLOAT_EQ(SetBrightness(), c.brightness);
+    }
+}
+
+void ReportAtEnd() {
+    std::fprintf(stderr, "ended: %zu calls, %d presented\n", CloseGlCallLog().size(), presented);
+}
+
+// Event 107 ends the process with code 0 in its frame: nothing of that
+// frame is drawn or shown.
+TEST_F(DirectorFrame, EventOneHundredSevenEndsTheProcessBeforeDrawing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            trackc::ShowTracksFromText show(HeldValues(3, 107, kScrollerOnPicture));
+            std::at_quick_exit(ReportAtEnd);
+            OpenGlCallLog();
+            RenderFrame();
+            std::fprintf(stderr, "the frame went on\n");
+        },
+        testing::ExitedWithCode(0), "^ended: 0 calls, 0 presented\n$");
+    // 107.5 is 107 as well; 108 ends nothing.
+    EXPECT_EXIT(
+        {
+            trackc::ShowTracksFromText show(HeldValues(3, 107.5));
+            RenderFrame();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    RunFrame(HeldValues(3, 108));
+    EXPECT_EQ(presented, 1);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "show_folder.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "support/process.h"
+#include "timeline/audio.h"
+
+namespace fs = std::filesystem;
+
+double VoiceToneHz(int showSoundIndex) {
+    return 600.0 + 400.0 * (showSoundIndex - 1);
+}
+
+std::string WalkthroughTracks() {
+    return std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/walkthrough.tracks";
+}
+
+ShowFolder::ShowFolder(const std::string& tracksFile, ShowSounds sounds) {
+    char pattern[] = "/tmp/interlude-show-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error_ = "no temporary folder";
+        return;
+    }
+    path_ = pattern;
+    std::error_code failed;
+    fs::create_directory(path_ / "res", failed);
+    const fs::path real = fs::path(INTERLUDE_SOURCE_DIR) / "res";
+    for (const fs::directory_entry& entry : fs::directory_iterator(real, failed)) {
+        const std::string extension = entry.path().extension();
+        const bool sound = extension == ".mp3" || extension == ".ogg";
+        if (sound && sounds != ShowSounds::Real) continue;
+        fs::create_symlink(entry.path(), path_ / "res" / entry.path().filename(), failed);
+    }
+    if (sounds == ShowSounds::TestTones) {
+        for (int i = 0; i < kShowSoundCount; ++i) {
+            const std::string tone =
+                i == 0 ? "music_12s.ogg" : "voice_" + std::to_string(int(VoiceToneHz(i))) + ".mp3";
+            fs::create_symlink(fs::path(AUDIO_FIXTURES) / tone, path_ / kShowSounds[i].path,
+                               failed);
+        }
+    }
+    if (failed) {
+        error_ = "cannot link res/: " + failed.message();
+        return;
+    }
+    std::string output;
+    const int code = RunCommand({TRACKC_EXE, "compile", tracksFile, "--out", (path_ / "res")}, {},
+                                std::chrono::seconds(30), &output);
+    if (code != 0) error_ = "trackc: " + output;
+}
+
+ShowFolder::~ShowFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env, double timeoutSeconds) {
+    ShowResult result;
+    std::vector<std::string> argv = {INTERLUDE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.setEnv = env;
+    options.workingDirectory = folder.path();
+    ChildProcess show;
+    const auto start = std::chrono::steady_clock::now();
+    if (!show.Start(argv, options)) return result;
+    const std::optional<int> code =
+        show.WaitExit(std::chrono::milliseconds(int64_t(timeoutSeconds * 1000)));
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.code = code ? *code : -1;
+    result.stdoutText = show.Stdout();
+    result.stderrText = show.Stderr();
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}

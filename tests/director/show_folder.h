@@ -1,0 +1,54 @@
+// A folder to run the whole show in: res/ holding links to the repository's
+// pictures and, as asked, its sounds, the test tones in their place, or no
+// sound at all; and the tracks of a track text, compiled there by trackc.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+enum class ShowSounds { Real, TestTones, None };
+
+// The test tones' pitches (Hz): the music, and each voice line by its place
+// in kShowSounds (index 0 is the music).
+constexpr double kMusicToneHz = 200.0;
+double VoiceToneHz(int showSoundIndex);
+// How long each voice line's tone lasts, in seconds.
+constexpr double kVoiceToneSeconds = 0.3;
+
+class ShowFolder {
+public:
+    ShowFolder(const std::string& tracksFile, ShowSounds sounds);
+    ~ShowFolder();
+    ShowFolder(const ShowFolder&) = delete;
+    ShowFolder& operator=(const ShowFolder&) = delete;
+
+    // False, with the reason in error(), when the folder could not be made.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::filesystem::path& path() const { return path_; }
+    // A file under res/.
+    std::filesystem::path Res(const std::string& name) const { return path_ / "res" / name; }
+
+private:
+    std::filesystem::path path_;
+    std::string error_;
+};
+
+// The walkthrough timeline of this folder's tests.
+std::string WalkthroughTracks();
+
+struct ShowResult {
+    int code = -1;  // -1: still running when its time ran out
+    double seconds = 0.0;
+    std::string stdoutText;
+    std::string stderrText;
+};
+
+// Runs the show's executable with `args` in `folder`, with `env` ("NAME=value")
+// added to this process's environment.
+ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env, double timeoutSeconds);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);

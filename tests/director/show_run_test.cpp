@@ -1,0 +1,409 @@
+// The whole show, as a process, through a walkthrough timeline that passes
+// every scene and every event in eight seconds and ends with 107: it ends by
+// itself, its stills show the scene of their time, a capture's sound follows
+// the events row by row, and start-up names what is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../audio/sound_fixtures.h"
+#include "platform/image.h"
+#include "show_folder.h"
+#include "support/private_display.h"
+#include "support/process.h"
+#include "timeline/audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRowsPerSecond = 20.0;
+// The walkthrough's last row: event 107.
+constexpr int kEndRow = 160;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A still as RGB pixels, top row first.
+class Still {
+public:
+    bool Load(const fs::path& png) {
+        platform::Image image;
+        if (!platform::DecodeImageFile(png.c_str(), &image)) return false;
+        width_ = image.width;
+        height_ = image.height;
+        pixels_ = std::move(image.pixels);
+        return true;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Red, green and blue of pixel (x, y), y counted from the top.
+    std::array<int, 3> At(int x, int y) const {
+        const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+        return {p[2], p[1], p[0]};  // stored BGRA
+    }
+    // The share of pixels in the box that pass `test`.
+    template <typename Test>
+    double Share(int x0, int y0, int x1, int y1, Test test) const {
+        int hits = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) hits += test(At(x, y));
+        return double(hits) / double((x1 - x0) * (y1 - y0));
+    }
+    template <typename Test>
+    double Share(Test test) const {
+        return Share(0, 0, width_, height_, test);
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+bool Black(const std::array<int, 3>& c) {
+    return c[0] < 24 && c[1] < 24 && c[2] < 24;
+}
+bool White(const std::array<int, 3>& c) {
+    return c[0] > 224 && c[1] > 224 && c[2] > 224;
+}
+
+class ShowRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.ok()) << folder_.error();
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "stills need an X display";
+    }
+
+    // Takes the still at `time` into `still`; the run's standard error.
+    std::string TakeStill(const std::string& time, Still* still,
+                          const std::string& size = "320x180") {
+        const fs::path png = folder_.path() / ("still_" + time + ".png");
+        const ShowResult run =
+            RunShow(folder_, {"--still", time, "--out", png, "--size", size}, kQuietSound, 120);
+        EXPECT_EQ(run.code, 0) << run.stderrText;
+        EXPECT_TRUE(still->Load(png)) << png;
+        return run.stderrText;
+    }
+
+    const std::vector<std::string> kQuietSound = {"SDL_AUDIODRIVER=dummy"};
+    ShowFolder folder_{WalkthroughTracks(), ShowSounds::Real};
+};
+
+TEST_F(ShowRun, TheWalkthroughPlaysToItsEndAndTheShowExitsWithZero) {
+    PrivateDisplay display(640, 360);
+    ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+    const ShowResult run =
+        RunShow(folder_, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"}, 120);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    // Ended by its own event, after eight seconds of music.
+    EXPECT_GE(run.seconds, kEndRow / kRowsPerSecond);
+    EXPECT_EQ(run.stderrText, "");
+}
+
+// Each still by what only its scene shows: the test card's black and white
+// edge blocks, the aquarium's water, the fish that the same camera shows
+// only with a school, the violet veil at the corners, the closing word
+// alone on black.
+TEST_F(ShowRun, StillsShowTheSceneOfTheirTime) {
+    Still testCard, aquarium, school, veil, closing;
+    EXPECT_EQ(TakeStill("0.25", &testCard), "");
+    TakeStill("1.9", &aquarium);
+    TakeStill("0:02.30", &school);
+    TakeStill("7.1", &veil);
+    TakeStill("7.7", &closing);
+    ASSERT_EQ(testCard.width(), 320);
+    ASSERT_EQ(testCard.height(), 180);
+
+    // The test card's left edge: a column of black and white blocks.
+    EXPECT_GT(testCard.Share(0, 0, 4, 180, Black), 0.3);
+    EXPECT_GT(testCard.Share(0, 0, 4, 180, White), 0.3);
+    for (const Still* other : {&aquarium, &school, &veil, &closing})
+        EXPECT_LT(other->Share(0, 0, 4, 180, White), 0.05);
+
+    // Water: mostly blue over red.
+    auto watery = [](const std::array<int, 3>& c) { return c[2] > c[0] + 20; };
+    EXPECT_GT(aquarium.Share(watery), 0.6);
+    EXPECT_GT(school.Share(watery), 0.6);
+    // The same camera, one school more: a few hundred fish pixels, nothing else.
+    int changed = 0;
+    for (int y = 0; y < 180; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const auto a = aquarium.At(x, y);
+            const auto b = school.At(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 48;
+        }
+    }
+    EXPECT_GT(changed, 50);
+    EXPECT_LT(changed, 320 * 180 / 10);
+
+    // The veil fills the corners the logo leaves.
+    for (auto [x, y] : {std::pair{2, 2}, {317, 2}, {2, 177}, {317, 177}}) {
+        const auto c = veil.At(x, y);
+        EXPECT_NEAR(c[0], 135, 3) << x << "," << y;
+        EXPECT_NEAR(c[1], 82, 3) << x << "," << y;
+        EXPECT_NEAR(c[2], 255, 3) << x << "," << y;
+    }
+
+    // EINDE: white letters in a band just below the middle, black above
+    // and below it.
+    const double lettersInBand = closing.Share(40, 75, 280, 140, White);
+    EXPECT_GT(lettersInBand, 0.05);
+    EXPECT_LT(lettersInBand, 0.6);
+    EXPECT_EQ(closing.Share(0, 0, 320, 70, Black), 1.0);
+    EXPECT_EQ(closing.Share(0, 145, 320, 180, Black), 1.0);
+}
+
+TEST_F(ShowRun, AStillTakenTwiceIsTheSameFile) {
+    Still ignored;
+    TakeStill("2.3", &ignored, "480x270");
+    const std::string first = ReadText(folder_.path() / "still_2.3.png");
+    TakeStill("2.3", &ignored, "480x270");
+    const std::string second = ReadText(folder_.path() / "still_2.3.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "the two stills differ";
+}
+
+// The capture's sound, decoded again from its file: every voice line, a
+// tone of its own pitch, starts within a frame of its event's row and plays
+// once through; the music is silent from event 100 to 105 and after 106.
+class CaptureSound : public testing::Test {
+protected:
+    static constexpr int kFps = 60;
+    static constexpr int kRate = platform::kOutputRate;
+
+    void SetUp() override {
+        ASSERT_TRUE(folder_.ok()) << folder_.error();
+        const fs::path video = folder_.path() / "capture.mp4";
+        const ShowResult run = RunShow(
+            folder_, {"--capture", video, "--size", "160x90", "--fps", std::to_string(kFps)},
+            {"SDL_AUDIODRIVER=dummy"}, 300);
+        ASSERT_EQ(run.code, 0) << run.stderrText;
+        stderr_ = run.stderrText;
+        const fs::path raw = folder_.path() / "capture.raw";
+        std::string output;
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-i", video, "-f", "s16le",
+                              "-ac", "1", "-ar", std::to_string(kRate), raw},
+                             {}, std::chrono::seconds(60), &output),
+                  0)
+            << output;
+        const std::string bytes = ReadText(raw);
+        sound_.resize(bytes.size() / 2);
+        for (size_t i = 0; i < sound_.size(); ++i) {
+            int16_t sample;
+            std::memcpy(&sample, &bytes[2 * i], 2);
+            sound_[i] = sample;
+        }
+    }
+
+    // The tone's amplitude in 10 ms around `seconds`.
+    double Level(double hz, double seconds) const {
+        const int half = kRate / 200;
+        const long centre = std::lround(seconds * kRate);
+        if (centre - half < 0 || centre + half > long(sound_.size())) return 0.0;
+        const std::vector<double> window(sound_.begin() + (centre - half),
+                                         sound_.begin() + (centre + half));
+        return ToneAmplitude(window, kRate, hz);
+    }
+
+    // When the tone first and last stands above half of its loudest, in
+    // [from, to), to the millisecond.
+    struct Span {
+        double start = -1, end = -1;
+    };
+    Span Heard(double hz, double from, double to) const {
+        double loudest = 0;
+        for (double t = from; t < to; t += 0.001) loudest = std::max(loudest, Level(hz, t));
+        Span span;
+        for (double t = from; t < to; t += 0.001) {
+            if (Level(hz, t) < loudest / 2) continue;
+            if (span.start < 0) span.start = t;
+            span.end = t;
+        }
+        return span;
+    }
+
+    ShowFolder folder_{WalkthroughTracks(), ShowSounds::TestTones};
+    std::vector<double> sound_;
+    std::string stderr_;
+};
+
+TEST_F(CaptureSound, FollowsTheEventsRowByRow) {
+    // The rows where the walkthrough asks for each line, by its place in
+    // kShowSounds: the three announcement cues, then events 100 to 104 and 106.
+    const int kRows[kShowSoundCount] = {0, 10, 18, 26, 34, 43, 50, 58, 66, 106};
+    const double frame = 1.0 / kFps;
+    for (int i = 1; i < kShowSoundCount; ++i) {
+        SCOPED_TRACE(kShowSounds[i].path);
+        const double row = kRows[i] / kRowsPerSecond;
+        const Span span = Heard(VoiceToneHz(i), row - 0.2, row + 0.6);
+        // The first frame at or after the row starts it; a 10 ms window
+        // finds an edge to within a few milliseconds.
+        EXPECT_GE(span.start, row - 0.003);
+        EXPECT_LE(span.start, row + frame + 0.003);
+        // Asked for in four rows of frames, it is heard once, whole.
+        EXPECT_NEAR(span.end - span.start, kVoiceToneSeconds, 0.005);
+    }
+
+    double full = 0;
+    for (double t = 0.05; t < 34 / kRowsPerSecond; t += 0.01)
+        full = std::max(full, Level(kMusicToneHz, t));
+    ASSERT_GT(full, 5000.0);
+    // Each stretch of rows, a frame and the 10 ms window clear of its ends.
+    const struct {
+        int fromRow, toRow;
+        bool heard;
+    } kStretches[] = {{0, 34, true}, {34, 74, false}, {74, 106, true}, {106, kEndRow, false}};
+    for (const auto& s : kStretches) {
+        SCOPED_TRACE("rows " + std::to_string(s.fromRow) + " to " + std::to_string(s.toRow));
+        for (double t = s.fromRow / kRowsPerSecond + frame + 0.01;
+             t < s.toRow / kRowsPerSecond - 0.01; t += 0.01) {
+            const double level = Level(kMusicToneHz, t);
+            if (s.heard) {
+                ASSERT_GT(level, full * 0.8) << "at " << t << " s";
+            } else {
+                ASSERT_LT(level, full * 0.01) << "at " << t << " s";
+            }
+        }
+    }
+    // The frame with event 107 is not shown: 160 rows at 60 frames a second.
+    EXPECT_NE(stderr_.find("wrote " + (folder_.path() / "capture.mp4").string() + ": 480 frames"),
+              std::string::npos)
+        << stderr_;
+}
+
+// No sound output at all, and no sound file: the show still runs to its
+// end on its own clock, and start-up says why it is silent, one line for
+// the output and one for each file.
+TEST(ShowWithoutSound, PlaysThroughOnASilentClockAndSaysWhy) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::None);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    PrivateDisplay display(640, 360);
+    ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+    const ShowResult run =
+        RunShow(folder, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=no-such-driver"}, 120);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    EXPECT_GE(run.seconds, kEndRow / kRowsPerSecond);
+    const std::vector<std::string> lines = Lines(run.stderrText);
+    ASSERT_EQ(lines.size(), 1u + kShowSoundCount) << run.stderrText;
+    EXPECT_EQ(lines[0].rfind("interlude: no sound output (", 0), 0u) << lines[0];
+    for (int i = 0; i < kShowSoundCount; ++i) {
+        const std::string expected =
+            std::string("interlude: ") + kShowSounds[i].path + ": missing; " +
+            (i == 0 ? "the show runs on a silent clock" : "that line stays silent");
+        EXPECT_EQ(lines[1 + i], expected);
+    }
+}
+
+// Start-up names each missing or damaged file under res/ in one line and
+// goes on: here a picture, a sound and a track of each kind.
+TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    auto replace = [&](const std::string& name, const std::string& bytes) {
+        fs::remove(folder.Res(name));
+        if (bytes.empty()) return;
+        std::ofstream(folder.Res(name), std::ios::binary) << bytes;
+    };
+    replace("logo.png", "");
+    replace("fish_02.jpg", "\xFF\xD8\xFF\xE0 not a picture");
+    replace("c64.mp3", "");
+    replace("booze.mp3", "not a sound at all");
+    replace("sync_fish.var.track", "");
+    // Declares three keys and holds one and a half.
+    const std::string track1 = ReadText(folder.Res("sync_track1.track"));
+    ASSERT_EQ(track1.size(), 4u + 2 * 9);
+    replace("sync_track1.track", std::string("\x03\x00\x00\x00", 4) + track1.substr(4, 14));
+
+    const fs::path png = folder.path() / "x.png";
+    const ShowResult run = RunShow(folder, {"--still", "0", "--out", png, "--size", "64x36"},
+                                   {"SDL_AUDIODRIVER=dummy"}, 120);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    EXPECT_EQ(Lines(run.stderrText),
+              (std::vector<std::string>{
+                  "interlude: res/booze.mp3: not a sound that can be played; that line stays "
+                  "silent",
+                  "interlude: res/c64.mp3: missing; that line stays silent",
+                  "interlude: res/sync_track1.track: damaged; 1 of its keys are kept",
+                  "interlude: res/sync_fish.var.track: missing; the track reads 0",
+                  "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
+                  "interlude: res/logo.png: No such file or directory; its texture stays empty",
+              }));
+}
+
+// A file that cannot hold both the picture and the sound is refused at
+// once, with ffmpeg's reason, rather than stalling the capture.
+TEST(CaptureInto, AFileWithoutVideoFailsAtOnce) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const ShowResult run =
+        RunShow(folder, {"--capture", (folder.path() / "sound.wav"), "--size", "64x36"},
+                {"SDL_AUDIODRIVER=dummy"}, 60);
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.code, -1) << "still running after a minute";
+    EXPECT_NE(run.stderrText.find("interlude: ffmpeg stopped taking frames"), std::string::npos)
+        << run.stderrText;
+}
+
+// A capture that would hold no frame says so and leaves no empty video.
+TEST(CaptureInto, NothingToCaptureIsAnErrorNotAnEmptyFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "late.mp4";
+    const ShowResult run = RunShow(folder, {"--capture", video, "--size", "64x36", "--from", "20"},
+                                   {"SDL_AUDIODRIVER=dummy"}, 120);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.stderrText.find(
+                  "\ninterlude: nothing captured: the show ends at 0:08.00, before 0:20.00\n"),
+              std::string::npos)
+        << run.stderrText;
+    EXPECT_FALSE(fs::exists(video));
+}
+
+// Ctrl+C or a kill during a capture: what was made so far is finished as a
+// file that plays, and the exit code says it is not the whole capture.
+TEST(CaptureInto, AnInterruptedCaptureKeepsAPlayableFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "part.mp4";
+    ProcessOptions options;
+    options.setEnv = {"SDL_AUDIODRIVER=dummy"};
+    options.workingDirectory = folder.path();
+    ChildProcess capture;
+    ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
+    // Its progress line shows once frames are being made.
+    for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
+    kill(capture.pid(), SIGTERM);
+    EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
+    const std::string errors = capture.Stderr();
+    EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
+        << errors;
+    std::string duration;
+    ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                          "csv=p=0", video},
+                         {}, std::chrono::seconds(30), &duration),
+              0)
+        << duration;
+    EXPECT_GT(std::stod(duration), 0.0);
+    EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
+}
+
+}  // namespace

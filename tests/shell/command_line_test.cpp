@@ -1,0 +1,123 @@
+// The command line: the modes and their defaults, times, and a one-line
+// reason for everything refused.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> args, ShowOptions* options, std::string* error) {
+    args.insert(args.begin(), "interlude");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    return ParseShowOptions(int(argv.size()), argv.data(), options, error);
+}
+
+TEST(ShowTime, ReadsMinutesAndSecondsOrPlainSeconds) {
+    const struct {
+        const char* text;
+        double seconds;
+    } kGood[] = {{"0", 0},          {"83.5", 83.5},      {"0:00", 0},
+                 {"1:02.50", 62.5}, {"7:59.99", 479.99}, {"12:00", 720},
+                 {"0:05", 5},       {"0.05", 0.05}};
+    for (const auto& c : kGood) {
+        double seconds = -1;
+        EXPECT_TRUE(ParseShowTime(c.text, &seconds)) << c.text;
+        EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+    }
+    for (const char* bad : {"", ":", "1:", ":30", "1:5", "1:60", "1:-5", "-1", "-0:01", "1.2.3",
+                            "abc", "1e2", " 1", "1 ", "inf", "nan", "1:2:03", "0x10"}) {
+        double seconds = -1;
+        EXPECT_FALSE(ParseShowTime(bad, &seconds)) << "'" << bad << "'";
+    }
+}
+
+TEST(ShowOptions, ReadTheModesWithTheirDefaults) {
+    ShowOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({}, &options, &error)) << error;
+    EXPECT_EQ(options.mode, RunMode::Show);
+
+    ASSERT_TRUE(Parse({"--help"}, &options, &error)) << error;
+    EXPECT_EQ(options.mode, RunMode::Help);
+
+    options = {};
+    ASSERT_TRUE(Parse({"--still", "1:02.50", "--out", "a.png"}, &options, &error)) << error;
+    EXPECT_EQ(options.mode, RunMode::Still);
+    EXPECT_DOUBLE_EQ(options.at, 62.5);
+    EXPECT_EQ(options.out, "a.png");
+    EXPECT_EQ(options.width, 1920);
+    EXPECT_EQ(options.height, 1080);
+    EXPECT_EQ(options.fps, 60);
+    EXPECT_EQ(options.samples, -1);
+
+    options = {};
+    ASSERT_TRUE(Parse({"--capture", "v.mp4"}, &options, &error)) << error;
+    EXPECT_EQ(options.mode, RunMode::Capture);
+    EXPECT_EQ(options.out, "v.mp4");
+    EXPECT_EQ(options.from, 0.0);
+    EXPECT_LT(options.to, 0.0);  // to the show's end
+
+    options = {};
+    ASSERT_TRUE(Parse({"--capture", "v.mkv", "--size", "640x360", "--fps", "30", "--samples", "0",
+                       "--from", "10", "--to", "0:20"},
+                      &options, &error))
+        << error;
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 360);
+    EXPECT_EQ(options.fps, 30);
+    EXPECT_EQ(options.samples, 0);
+    EXPECT_EQ(options.from, 10.0);
+    EXPECT_EQ(options.to, 20.0);
+}
+
+TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } kCases[] = {
+        {{"--still", "abc", "--out", "a.png"}, "--still: 'abc' is not a time (m:ss.hh or seconds)"},
+        {{"--still", "-1", "--out", "a.png"}, "--still: '-1' is not a time (m:ss.hh or seconds)"},
+        {{"--still", "1:60", "--out", "a.png"},
+         "--still: '1:60' is not a time (m:ss.hh or seconds)"},
+        {{"--still"}, "--still needs a value"},
+        {{"--still", "1"}, "--still needs --out FILE.png"},
+        {{"--still", "1", "--out", "a.png", "--size", "1920"},
+         "--size: '1920' is not WxH, each 16 to 16384"},
+        {{"--still", "1", "--out", "a.png", "--size", "0x0"},
+         "--size: '0x0' is not WxH, each 16 to 16384"},
+        {{"--still", "1", "--out", "a.png", "--size", "20000x100"},
+         "--size: '20000x100' is not WxH, each 16 to 16384"},
+        {{"--still", "1", "--out", "a.png", "--size", "-64x36"},
+         "--size: '-64x36' is not WxH, each 16 to 16384"},
+        {{"--capture", "v.mp4", "--fps", "0"}, "--fps: '0' is not a whole number from 1 to 240"},
+        {{"--capture", "v.mp4", "--fps", "241"},
+         "--fps: '241' is not a whole number from 1 to 240"},
+        {{"--capture", "v.mp4", "--fps", "29.97"},
+         "--fps: '29.97' is not a whole number from 1 to 240"},
+        {{"--capture", "v.mp4", "--samples", "64"},
+         "--samples: '64' is not a whole number from 0 to 32"},
+        {{"--capture", "v.mp4", "--from", "0:10", "--to", "5"}, "--to must come after --from"},
+        {{"--capture", "v.mp4", "--from", "x"}, "--from: 'x' is not a time (m:ss.hh or seconds)"},
+        {{"--capture"}, "--capture needs a value"},
+        {{"--out", "a.png"}, "--size and --out go with --still or --capture"},
+        {{"--size", "640x360"}, "--size and --out go with --still or --capture"},
+        {{"--from", "1"}, "--from and --to go with --capture"},
+        {{"--still", "1", "--out", "a.png", "--to", "5"}, "--from and --to go with --capture"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"still"}, "unknown option 'still'"},
+    };
+    for (const auto& c : kCases) {
+        ShowOptions options;
+        std::string error;
+        std::string args;
+        for (const std::string& arg : c.args) args += arg + " ";
+        EXPECT_FALSE(Parse(c.args, &options, &error)) << args;
+        EXPECT_EQ(error, c.error) << args;
+    }
+}
+
+}  // namespace

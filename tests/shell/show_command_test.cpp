@@ -1,0 +1,119 @@
+// The executable's command line as the crew meets it: --help, and a clear
+// message with a non-zero exit code for what it cannot do, before any
+// window opens.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome Interlude(const std::vector<std::string>& args, const ProcessOptions& options = {}) {
+    std::vector<std::string> argv = {INTERLUDE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess show;
+    if (!show.Start(argv, options)) return {-1, "", ""};
+    const std::optional<int> code = show.WaitExit(std::chrono::seconds(30));
+    return {code ? *code : -1, show.Stdout(), show.Stderr()};
+}
+
+// Without a display: nothing here may need one.
+ProcessOptions NoDisplay() {
+    ProcessOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.setEnv = {"SDL_AUDIODRIVER=dummy"};
+    return options;
+}
+
+TEST(ShowCommand, HelpListsEveryModeOnStandardOutput) {
+    const Outcome run = Interlude({"--help"}, NoDisplay());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* mode :
+         {"usage: interlude ", "--still TIME --out FILE.png", "--capture FILE", "--size WxH",
+          "--fps N", "--samples N", "--from TIME", "--to TIME", "--help"}) {
+        EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
+    }
+}
+
+// A command line that asks for nothing we do: its reason on the first line,
+// then the usage, and exit code 2.
+TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* firstLine;
+    } kCases[] = {
+        {{"--still", "7:75", "--out", "a.png"},
+         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds)"},
+        {{"--still", "1", "--out", "a.png", "--size", "big"},
+         "interlude: --size: 'big' is not WxH, each 16 to 16384"},
+        {{"--capture", "v.mp4", "--fps", "1000"},
+         "interlude: --fps: '1000' is not a whole number from 1 to 240"},
+        {{"--bogus"}, "interlude: unknown option '--bogus'"},
+    };
+    for (const auto& c : kCases) {
+        const Outcome run = Interlude(c.args, NoDisplay());
+        EXPECT_EQ(run.code, 2) << c.firstLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        EXPECT_NE(run.err.find("usage: interlude"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+class ShowCommandFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/interlude-command-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+// A file that cannot be written is found before anything is rendered; the
+// file is left as it was.
+TEST_F(ShowCommandFolder, AnOutputThatCannotBeWrittenSaysSoAndExitsWithOne) {
+    const std::string inMissingFolder = (folder_ / "no" / "such" / "still.png");
+    const std::string aFolder = folder_;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--still", "1", "--out", inMissingFolder},
+          std::vector<std::string>{"--still", "1", "--out", aFolder},
+          std::vector<std::string>{"--capture", inMissingFolder + ".mp4"}}) {
+        const Outcome run = Interlude(args, NoDisplay());
+        EXPECT_EQ(run.code, 1) << args[1];
+        EXPECT_EQ(run.err.rfind("interlude: " + args.back() + ": cannot be written (", 0), 0u)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "no"));
+}
+
+TEST_F(ShowCommandFolder, ACaptureWithoutFfmpegSaysSoAndExitsWithOne) {
+    ProcessOptions options = NoDisplay();
+    options.setEnv.push_back("PATH=" + (folder_ / "bin").string());
+    const std::string video = folder_ / "show.mp4";
+    const Outcome run = Interlude({"--capture", video}, options);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "interlude: --capture needs ffmpeg, which is not installed (Debian package "
+              "ffmpeg)\n");
+    // Nothing is left where the video would have gone.
+    EXPECT_FALSE(fs::exists(video));
+}
+
+}  // namespace
