@@ -1,14 +1,14 @@
 // The show's own timeline, show/sync.tracks: the committed track files are
 // what it compiles to, and its story holds together on the big screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@
 #include "show_tracks_text.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
-#include "track_text.h"
+#include "timeline/track_text.h"
 
 namespace {
 
