@@ -32,6 +32,8 @@ ShowFolder::ShowFolder(const std::string& tracksFile, ShowSounds sounds) {
         const std::string extension = entry.path().extension();
         const bool sound = extension == ".mp3" || extension == ".ogg";
         if (sound && sounds != ShowSounds::Real) continue;
+        // The folder's tracks are compiled from the test's own timeline below.
+        if (extension == ".track") continue;
         fs::create_symlink(entry.path(), path_ / "res" / entry.path().filename(), failed);
     }
     if (sounds == ShowSounds::TestTones) {
