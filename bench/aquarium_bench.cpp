@@ -18,13 +18,12 @@
 #include <chrono>
 #include <string>
 
+#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/mesh.h"
 #include "assets/texture_loader.h"
-#include "platform/window.h"
 #include "render/aquarium.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
 #include "timeline/show_tracks.h"
@@ -45,14 +44,9 @@ KeyTrack scrollerTrack{nullptr, &scrollerKey, 1};
 // it, with the show's pictures loaded.
 bool OpenShowContext() {
     static bool open = [] {
-        std::string error;
-        if (!platform::OpenWindowSystem(&error)) return false;
-        platform::WindowHandle window = platform::CreateGlWindow(
-            platform::SurfaceFormat::Basic, platform::Placement::Windowed, kWidth, kHeight);
-        if (!window || !platform::CreateGlContext(window)) return false;
-        theApp.SetupViewport(kWidth, kHeight);
-        SetDepthState();
-        SetGlobalGlState();
+        static BenchWindow window(kWidth, kHeight);
+        if (!window.ok()) return false;
+        SetUpAsTheShow(kWidth, kHeight);
         LoadOutlineFonts();
         LoadAllTextures(&theApp);
         showTracks[kFishZ] = &scrollerTrack;

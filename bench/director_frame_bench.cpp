@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
@@ -22,7 +23,6 @@
 #include "platform/offscreen.h"
 #include "platform/window.h"
 #include "render/fish_school.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "show_tracks_text.h"
 
@@ -39,14 +39,9 @@ void FinishFrame() {
 // it, with the show's pictures and their mipmaps.
 bool OpenShowContext() {
     static bool open = [] {
-        std::string error;
-        if (!platform::OpenWindowSystem(&error)) return false;
-        platform::WindowHandle window = platform::CreateGlWindow(
-            platform::SurfaceFormat::Basic, platform::Placement::Windowed, kWidth, kHeight);
-        if (!window || !platform::CreateGlContext(window)) return false;
-        theApp.SetupViewport(kWidth, kHeight);
-        SetDepthState();
-        SetGlobalGlState();
+        static BenchWindow window(kWidth, kHeight);
+        if (!window.ok()) return false;
+        SetUpAsTheShow(kWidth, kHeight);
         LoadOutlineFonts();
         theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
             platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));

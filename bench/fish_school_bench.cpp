@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_window.h"
 #include "app/app_context.h"
-#include "platform/window.h"
 #include "render/fish_school.h"
-#include "render/gl_state.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -25,22 +24,10 @@ std::vector<Keyframe> Keys(float start, float perKey, int type) {
 }
 
 void BM_DrawSchoolEight(benchmark::State& state) {
-    std::string error;
-    if (!platform::OpenWindowSystem(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-    platform::WindowHandle window = platform::CreateGlWindow(
-        platform::SurfaceFormat::Basic, platform::Placement::Windowed, width, height);
-    platform::GlContextHandle context = window ? platform::CreateGlContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    theApp.SetupViewport(width, height);
-    SetDepthState();
-    SetGlobalGlState();
+    BenchWindow window(width, height);
+    if (!window.ok()) return state.SkipWithError(window.error().c_str());
+    SetUpAsTheShow(width, height);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -68,9 +55,6 @@ void BM_DrawSchoolEight(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
     for (KeyTrack*& track : showTracks) track = nullptr;
-    platform::MakeGlContextCurrent(nullptr, nullptr);
-    platform::DeleteGlContext(context);
-    platform::DestroyWindow(window);
 }
 BENCHMARK(BM_DrawSchoolEight)->Arg(320)->Arg(1920)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
+#include "bench_window.h"
 #include "assets/mesh.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -19,19 +19,9 @@ bool IsFish(int n) {
 }
 
 void BM_DrawAquariumSetMeshes(benchmark::State& state) {
-    std::string error;
-    if (!platform::OpenWindowSystem(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-    platform::WindowHandle window = platform::CreateGlWindow(
-        platform::SurfaceFormat::Basic, platform::Placement::Windowed, width, height);
-    platform::GlContextHandle context = window ? platform::CreateGlContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
+    BenchWindow window(width, height);
+    if (!window.ok()) return state.SkipWithError(window.error().c_str());
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     gluPerspective(45.0, 16.0 / 9.0, 0.1, 100.0);
@@ -62,9 +52,6 @@ void BM_DrawAquariumSetMeshes(benchmark::State& state) {
     state.counters["vertices"] = vertices;
     state.counters["frames/s"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-    platform::MakeGlContextCurrent(nullptr, nullptr);
-    platform::DeleteGlContext(context);
-    platform::DestroyWindow(window);
 }
 BENCHMARK(BM_DrawAquariumSetMeshes)
     ->Arg(320)

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
 #include "platform/font_outline.h"
 #include "platform/window.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "timeline/show_tracks.h"
 
@@ -28,14 +28,9 @@ constexpr int kHeight = 1080;
 // One full-HD window and context for the whole run, with the fonts built.
 bool OpenShowContext() {
     static bool open = [] {
-        std::string error;
-        if (!platform::OpenWindowSystem(&error)) return false;
-        platform::WindowHandle window = platform::CreateGlWindow(
-            platform::SurfaceFormat::Basic, platform::Placement::Windowed, kWidth, kHeight);
-        if (!window || !platform::CreateGlContext(window)) return false;
-        theApp.SetupViewport(kWidth, kHeight);
-        SetDepthState();
-        SetGlobalGlState();
+        static BenchWindow window(kWidth, kHeight);
+        if (!window.ok()) return false;
+        SetUpAsTheShow(kWidth, kHeight);
         LoadOutlineFonts();
         return true;
     }();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_window.h"
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
@@ -17,37 +18,25 @@
 
 namespace {
 
-struct BenchWindow {
-    BenchWindow() {
-        std::string error;
-        if (!platform::OpenWindowSystem(&error)) return;
-        window = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
-                                          platform::Placement::Windowed, 64, 64);
-        if (window) context = platform::CreateGlContext(window);
-    }
-    platform::WindowHandle window = nullptr;
-    platform::GlContextHandle context = nullptr;
-};
-
 BenchWindow& Window() {
-    static BenchWindow window;
+    static BenchWindow window(64, 64);
     return window;
 }
 
 void BM_LoaderThreadToCounter(benchmark::State& state) {
     BenchWindow& w = Window();
-    if (!w.context) {
+    if (!w.ok()) {
         state.SkipWithError("no GL context: set DISPLAY");
         return;
     }
-    theApp.deviceContext = w.window;
+    theApp.deviceContext = w.window();
     theApp.generateMipmap =
         state.range(0)
             ? reinterpret_cast<GenerateMipmapFn>(platform::GlProcAddress("glGenerateMipmap"))
             : nullptr;
     for (auto _ : state) {
         TexturesLoaded = 0;
-        platform::GlContextHandle shared = platform::CreateSharedGlContext(w.window, w.context);
+        platform::GlContextHandle shared = platform::CreateSharedGlContext(w.window(), w.context());
         auto start = std::chrono::steady_clock::now();
         std::thread loader(LoadTexturesThread, shared);
         while (TexturesLoaded.load() < 1)

@@ -1,0 +1,30 @@
+// Windows for the benchmarks, on the machine's own GL (llvmpipe under Xvfb
+// here): a window whose context is current while it is open.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+class BenchWindow {
+public:
+    BenchWindow(int width, int height);
+    ~BenchWindow();
+    BenchWindow(const BenchWindow&) = delete;
+    BenchWindow& operator=(const BenchWindow&) = delete;
+
+    // False, with the reason, when there is no display or no context.
+    bool ok() const { return context_ != nullptr; }
+    const std::string& error() const { return error_; }
+    platform::WindowHandle window() const { return window_; }
+    platform::GlContextHandle context() const { return context_; }
+
+private:
+    platform::WindowHandle window_ = nullptr;
+    platform::GlContextHandle context_ = nullptr;
+    std::string error_;
+};
+
+// The current context set up as the show's start-up leaves it: the 16:9
+// viewport and projection, the depth state and the global GL state.
+void SetUpAsTheShow(int width, int height);
