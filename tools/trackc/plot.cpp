@@ -419,7 +419,15 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         const std::string why = show && marks.ended && marks.end <= musicEnd
                                     ? "the show is over (event 107)"
                                     : "the music is over";
-        text.Draw(&canvas, why, x + 6, sceneTop + 20, kLabelSize, kInk);
+        // Where the rest of the picture is too narrow for it, the note goes
+        // above the scenes, ending where the grey begins.
+        const int whyWidth = text.Width(why, kLabelSize);
+        if (x + 6 + whyWidth <= right) {
+            text.Draw(&canvas, why, x + 6, sceneTop + 20, kLabelSize, kInk);
+        } else {
+            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), sceneTop - 6, kLabelSize,
+                      kInk);
+        }
     }
 
     // Events: a mark through every lane, the number in the event lane, set
@@ -439,9 +447,9 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         }
         int lineEnds[2] = {-1000, -1000};
         for (const Marks::Run& run : marks.events) {
-            const int x = xOf(run.from) + 4;
             const Rgb color = run.value == 999 ? kResetMark : kEventMark;
             const std::string label = std::to_string(run.value);
+            const int x = std::min(xOf(run.from) + 4, right - text.Width(label, kSmallSize));
             for (int line = 0; line < 2; ++line) {
                 if (x < lineEnds[line] + 3) continue;
                 lineEnds[line] =
