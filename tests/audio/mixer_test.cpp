@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "offline_mixer_fixture.h"
 #include "platform/audio.h"
 #include "sound_fixtures.h"
 
@@ -14,62 +15,13 @@ namespace {
 using platform::StreamHandle;
 
 constexpr int kRate = platform::kOutputRate;
-constexpr int kBlock = 512;
 
-class OfflineMixer : public ::testing::Test {
-protected:
-    void SetUp() override { Reopen(); }
-    void TearDown() override { platform::CloseAudioOutput(); }
-
-    void Reopen() {
-        platform::CloseAudioOutput();
-        ASSERT_TRUE(platform::OpenOfflineMixer());
-        ASSERT_TRUE(platform::StartAudioOutput());
-    }
-
-    static StreamHandle Open(const std::string& name) {
-        StreamHandle handle = platform::CreateStreamFromFile(FixturePath(name).c_str());
-        EXPECT_NE(handle, 0u) << name;
-        return handle;
-    }
-
-    // Mixes `frames` in blocks, calling `beforeBlock` with the block's first frame.
-    static StereoFrames Mix(int frames, const std::function<void(int)>& beforeBlock = {}) {
-        StereoFrames out(2 * static_cast<size_t>(frames));
-        for (int done = 0; done < frames; done += kBlock) {
-            if (beforeBlock) beforeBlock(done);
-            platform::MixOffline(out.data() + 2 * done, std::min(kBlock, frames - done));
-        }
-        return out;
-    }
-
-    // What one play of the fixture sounds like, alone, from its start.
-    StereoFrames Reference(const std::string& name, int frames) {
-        Reopen();
-        StreamHandle handle = Open(name);
-        platform::PlayStream(handle, false);
-        StereoFrames out = Mix(frames);
-        Reopen();
-        return out;
-    }
-};
+class OfflineMixer : public OfflineMixerTest {};
 
 bool Silent(const StereoFrames& frames, size_t first, size_t count) {
     for (size_t i = 2 * first; i < 2 * (first + count); ++i)
         if (frames[i] != 0) return false;
     return true;
-}
-
-// Largest difference between two takes of the same sound, in 16-bit steps.
-int MaxDifference(const StereoFrames& a, const StereoFrames& b) {
-    if (a.size() != b.size()) return 65536;
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
-    return largest;
-}
-
-StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count) {
-    return StereoFrames(frames.begin() + 2 * first, frames.begin() + 2 * (first + count));
 }
 
 struct DecodeCase {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "offline_mixer_fixture.h"
 #include "platform/audio.h"
 #include "sound_fixtures.h"
 
@@ -14,58 +15,13 @@ namespace {
 using platform::StreamHandle;
 
 constexpr int kRate = platform::kOutputRate;
-constexpr int kBlock = 512;
 // A resumed sound glides in over 5 ms.
 constexpr int kRampFrames = kRate / 200;
 
-class Rehearsing : public ::testing::Test {
-protected:
-    void SetUp() override { Reopen(); }
-    void TearDown() override { platform::CloseAudioOutput(); }
-
-    void Reopen() {
-        platform::CloseAudioOutput();
-        ASSERT_TRUE(platform::OpenOfflineMixer());
-        ASSERT_TRUE(platform::StartAudioOutput());
-    }
-
-    static StreamHandle Open(const std::string& name) {
-        StreamHandle handle = platform::CreateStreamFromFile(FixturePath(name).c_str());
-        EXPECT_NE(handle, 0u) << name;
-        return handle;
-    }
-
-    static StereoFrames Mix(int frames) {
-        StereoFrames out(2 * static_cast<size_t>(frames));
-        for (int done = 0; done < frames; done += kBlock)
-            platform::MixOffline(out.data() + 2 * done, std::min(kBlock, frames - done));
-        return out;
-    }
-
-    // One uninterrupted play of the file from its start.
-    StereoFrames Reference(const std::string& name, int frames) {
-        Reopen();
-        platform::PlayStream(Open(name), false);
-        StereoFrames out = Mix(frames);
-        Reopen();
-        return out;
-    }
-};
-
-StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count) {
-    return StereoFrames(frames.begin() + 2 * first, frames.begin() + 2 * (first + count));
-}
+class Rehearsing : public OfflineMixerTest {};
 
 bool Silent(const StereoFrames& frames) {
     return std::all_of(frames.begin(), frames.end(), [](int16_t s) { return s == 0; });
-}
-
-// Largest difference between two takes of the same sound, in 16-bit steps.
-int MaxDifference(const StereoFrames& a, const StereoFrames& b) {
-    if (a.size() != b.size()) return 65536;
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
-    return largest;
 }
 
 TEST_F(Rehearsing, PauseHoldsTheMusicAndItsPositionUntilResumed) {

@@ -1,6 +1,8 @@
 #include "sound_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -41,4 +43,15 @@ double ToneAmplitude(const std::vector<double>& signal, int rate, double hz) {
     }
     const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
     return 2.0 * std::sqrt(std::max(power, 0.0)) / windowSum;
+}
+
+StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count) {
+    return StereoFrames(frames.begin() + 2 * first, frames.begin() + 2 * (first + count));
+}
+
+int MaxDifference(const StereoFrames& a, const StereoFrames& b) {
+    if (a.size() != b.size()) return 65536;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
 }

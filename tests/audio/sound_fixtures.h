@@ -12,6 +12,10 @@ std::vector<uint8_t> ReadFixture(const std::string& name);
 // Interleaved stereo 16-bit frames as the mixer puts them out.
 using StereoFrames = std::vector<int16_t>;
 
+// Frames [first, first + count).
+StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count);
+// Largest difference between two takes of the same sound, in 16-bit steps.
+int MaxDifference(const StereoFrames& a, const StereoFrames& b);
 // One channel (0 left, 1 right) of frames [first, first + count).
 std::vector<double> Channel(const StereoFrames& frames, int channel, size_t first, size_t count);
 // Sign changes per second of a signal at `rate`: twice a pure tone's pitch.
