@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "fish_test_support.h"
 #include "render/fish_school.h"
 #include "show_tracks_text.h"
+#include "support/gl_matrix.h"
 
 namespace {
 
@@ -147,46 +147,6 @@ TEST_F(FishDrawTest, SchoolTruncatesKindsAndStillMovesFishItCannotDraw) {
         EXPECT_EQ(InkCount(draw(kind, &after)), 0);
         EXPECT_EQ(after.x, -2.0) << "moved by (2 - 0) x 1 along heading 0";
     }
-}
-
-// Column-major 4 x 4 matrices in double, built as the GL calls build theirs.
-using Matrix = std::array<double, 16>;
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            for (int k = 0; k < 4; ++k) m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
-        }
-    }
-    return m;
-}
-
-Matrix Translation(double x, double y, double z) {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-Matrix Scaling(double s) {
-    return {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
-}
-
-// About the X (axis 0), Y (1) or Z (2) axis, by `degrees`.
-Matrix Rotation(double degrees, int axis) {
-    const double a = degrees * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
-    Matrix m = Scaling(1);
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    m[i * 4 + i] = c;
-    m[j * 4 + j] = c;
-    m[i * 4 + j] = s;
-    m[j * 4 + i] = -s;
-    return m;
-}
-
-// The product of `factors` from left to right, as successive GL calls make it.
-Matrix Chain(std::initializer_list<Matrix> factors) {
-    Matrix m = Scaling(1);
-    for (const Matrix& factor : factors) m = Multiply(m, factor);
-    return m;
 }
 
 struct ScreenPoint {

@@ -14,6 +14,7 @@
 #include "gl_call_log.h"
 #include "render/aquarium.h"
 #include "scene_gl_support.h"
+#include "support/gl_matrix.h"
 #include "support/show_gl.h"
 
 namespace {
@@ -30,45 +31,10 @@ void DrawAquariumFrame(float brightness, const Camera& c) {
     DrawAquarium(brightness, c.rotationX, c.rotationY, c.rotationZ, c.x, c.y, c.z);
 }
 
-// 4 x 4 matrices, column-major as OpenGL keeps them.
-using Matrix = std::array<double, 16>;
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            for (int k = 0; k < 4; ++k) m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-        }
-    }
-    return m;
-}
-
-Matrix Translation(double x, double y, double z) {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-Matrix Scale(double s) {
-    return {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
-}
-
-// Counter-clockwise about one axis (0 x, 1 y, 2 z), in degrees.
-Matrix Rotation(int axis, double degrees) {
-    const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
-    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-    Matrix m = Translation(0, 0, 0);
-    m[a * 4 + a] = c;
-    m[b * 4 + b] = c;
-    m[a * 4 + b] = s;
-    m[b * 4 + a] = -s;
-    return m;
-}
-
 // Where a set point lands in eye space: translate x scale x rotate X, Y, Z.
 Matrix SetTransform(const Camera& c) {
-    Matrix m = Multiply(Translation(c.x, c.y, c.z), Scale(0.5));
-    m = Multiply(m, Rotation(0, c.rotationX));
-    m = Multiply(m, Rotation(1, c.rotationY));
-    return Multiply(m, Rotation(2, c.rotationZ));
+    return Chain({Translation(c.x, c.y, c.z), Scaling(0.5), Rotation(c.rotationX, 0),
+                  Rotation(c.rotationY, 1), Rotation(c.rotationZ, 2)});
 }
 
 std::array<double, 3> Apply(const Matrix& m, std::array<double, 3> v, double w) {
