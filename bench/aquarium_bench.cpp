@@ -18,11 +18,11 @@
 #include <chrono>
 #include <string>
 
-#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/mesh.h"
 #include "assets/texture_loader.h"
+#include "bench_window.h"
 #include "render/aquarium.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"

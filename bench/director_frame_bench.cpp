@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
+#include "bench_window.h"
 #include "director/director.h"
 #include "platform/offscreen.h"
 #include "platform/window.h"

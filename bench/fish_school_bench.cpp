@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_window.h"
 #include "app/app_context.h"
+#include "bench_window.h"
 #include "render/fish_school.h"
 #include "timeline/show_tracks.h"
 

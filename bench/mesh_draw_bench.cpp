@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "bench_window.h"
 #include "assets/mesh.h"
+#include "bench_window.h"
 
 namespace {
 

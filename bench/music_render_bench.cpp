@@ -24,23 +24,27 @@ const music::Song* Score() {
 
 void BM_RenderPeakSection(benchmark::State& state) {
     const music::Song* song = Score();
-    if (!song) return state.SkipWithError("run from the repository root: show/music.score not found");
+    if (!song)
+        return state.SkipWithError("run from the repository root: show/music.score not found");
     int bar = 0;
     for (const music::Section& s : song->sections)
         if (s.name == "peak") bar = s.firstBar;
     const int64_t from = song->BarFrame(bar), to = song->BarFrame(bar + 8);
     for (auto _ : state) benchmark::DoNotOptimize(music::RenderSong(*song, from, to, 0));
-    state.counters["music_s_per_s"] = benchmark::Counter(
-        static_cast<double>(to - from) / music::kRate * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["music_s_per_s"] =
+        benchmark::Counter(static_cast<double>(to - from) / music::kRate * state.iterations(),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderPeakSection)->Unit(benchmark::kMillisecond);
 
 void BM_RenderWholeScore(benchmark::State& state) {
     const music::Song* song = Score();
-    if (!song) return state.SkipWithError("run from the repository root: show/music.score not found");
+    if (!song)
+        return state.SkipWithError("run from the repository root: show/music.score not found");
     for (auto _ : state) benchmark::DoNotOptimize(music::RenderSong(*song));
     state.counters["music_s_per_s"] = benchmark::Counter(
-        static_cast<double>(song->totalFrames()) / music::kRate * state.iterations(), benchmark::Counter::kIsRate);
+        static_cast<double>(song->totalFrames()) / music::kRate * state.iterations(),
+        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderWholeScore)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_window.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
+#include "bench_window.h"
 #include "platform/font_outline.h"
 #include "platform/window.h"
 #include "render/outline_text.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench_window.h"
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
+#include "bench_window.h"
 #include "platform/file_bytes.h"
 #include "platform/image.h"
 

@@ -101,8 +101,8 @@ void Aquarium(float brightness, const ControlValues& v) {
 }
 
 void School(int number, float eventValue, const ControlValues& v, double row) {
-    DrawFishSchool(fishSchools[number - 1], static_cast<double>(eventValue), v.track[0],
-                   v.track[1], v.track[2], v.track[3], v.track[4], v.track[5], row);
+    DrawFishSchool(fishSchools[number - 1], static_cast<double>(eventValue), v.track[0], v.track[1],
+                   v.track[2], v.track[3], v.track[4], v.track[5], row);
 }
 
 // Clear, the aquarium at full light, one school and the clock.
@@ -117,8 +117,8 @@ void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double r
     switch (scene) {
         case 1:
             Clear();
-            DrawAnnouncement(eventValue, v.track[0], v.track[1], v.track[2], v.track[3],
-                             v.track[4], v.track[5]);
+            DrawAnnouncement(eventValue, v.track[0], v.track[1], v.track[2], v.track[3], v.track[4],
+                             v.track[5]);
             break;
         case 2:
             CountdownRunning = true;

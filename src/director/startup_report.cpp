@@ -65,8 +65,9 @@ void ReportTracks() {
 
 void ReportStartupProblems(bool soundOpened) {
     if (!soundOpened) {
-        std::fprintf(stderr, "interlude: no sound output at all; the show runs silent on "
-                             "its own clock\n");
+        std::fprintf(stderr,
+                     "interlude: no sound output at all; the show runs silent on "
+                     "its own clock\n");
     } else {
         ReportSounds();
     }

@@ -95,8 +95,8 @@ bool VideoEncoder::Start(const std::string& path, const VideoFormat& format, std
         // formats are stated, so nothing needs probing.
         "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", std::to_string(format.fps),
         "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:0",
-        "-f", "s16le", "-ar", std::to_string(format.audioRate), "-ac", "2",
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "1024", "-i", "pipe:3",
+        "-f", "s16le", "-ar", std::to_string(format.audioRate), "-ac", "2", "-probesize", "32",
+        "-analyzeduration", "0", "-thread_queue_size", "1024", "-i", "pipe:3",
         // Both inputs always go into the file: a container that cannot hold
         // one of them (.wav, .png) is refused at once instead of ffmpeg
         // leaving a pipe unread, which would stall the show.
@@ -120,8 +120,8 @@ bool VideoEncoder::Start(const std::string& path, const VideoFormat& format, std
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&ffmpeg_, ffmpeg.c_str(), &actions, nullptr, argv.data(),
-                                    environ);
+    const int spawned =
+        posix_spawn(&ffmpeg_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(video[0]);
     ::close(sound[0]);
@@ -181,8 +181,8 @@ bool VideoEncoder::WriteSound(std::span<const int16_t> samples) {
 
 bool VideoEncoder::Finish(std::string* error) {
     for (; !delayedFrames_.empty() && !videoFailed_; delayedFrames_.pop_front()) {
-        videoFailed_ = !WriteAll(videoPipe_, delayedFrames_.front().data(),
-                                 delayedFrames_.front().size());
+        videoFailed_ =
+            !WriteAll(videoPipe_, delayedFrames_.front().data(), delayedFrames_.front().size());
     }
     delayedFrames_.clear();
     if (videoPipe_ >= 0) ::close(videoPipe_);
@@ -205,9 +205,9 @@ bool VideoEncoder::Finish(std::string* error) {
     }
     ffmpeg_ = -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    *error = WIFEXITED(status) ? "ffmpeg failed (exit code " +
-                                     std::to_string(WEXITSTATUS(status)) + ")"
-                               : "ffmpeg was stopped";
+    *error = WIFEXITED(status)
+                 ? "ffmpeg failed (exit code " + std::to_string(WEXITSTATUS(status)) + ")"
+                 : "ffmpeg was stopped";
     return false;
 }
 

@@ -88,7 +88,8 @@ bool OpenWindowSystem(std::string* error) {
             // Wayland cannot connect without a runtime dir, and its library
             // would say so on stderr in our stead.
             const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-            if (name == "wayland" && !SDL_getenv("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/'))
+            if (name == "wayland" && !SDL_getenv("XDG_RUNTIME_DIR") &&
+                !(wayland && wayland[0] == '/'))
                 continue;
             drivers += (drivers.empty() ? "" : ",") + name;
         }
@@ -160,7 +161,9 @@ void DestroyWindow(WindowHandle window) {
     if (window) SDL_DestroyWindow(window);
 }
 
-void RaiseWindow(WindowHandle window) { SDL_RaiseWindow(window); }
+void RaiseWindow(WindowHandle window) {
+    SDL_RaiseWindow(window);
+}
 
 void SetWindowTitle(WindowHandle window, const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
@@ -188,7 +191,9 @@ void DeleteGlContext(GlContextHandle context) {
     if (context) SDL_GL_DeleteContext(context);
 }
 
-void* GlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* GlProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 void* GlFunctionIfSupported(const char* name, int coreMajorVersion, const char* extension) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -211,7 +216,8 @@ const char* WindowSystemExtensions(WindowHandle window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     using QueryExtensions = const char* (*)(Display*, int);
-    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    auto query =
+        reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     if (!query) return nullptr;
     return query(info.info.x11.display, DefaultScreen(info.info.x11.display));
 #else
@@ -220,9 +226,13 @@ const char* WindowSystemExtensions(WindowHandle window) {
 #endif
 }
 
-void HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+void HideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+}
 
-void SwapWindow(WindowHandle window) { SDL_GL_SwapWindow(window); }
+void SwapWindow(WindowHandle window) {
+    SDL_GL_SwapWindow(window);
+}
 
 bool StartSecondTimer() {
     auto tick = [](Uint32 interval, void*) -> Uint32 {
@@ -249,10 +259,18 @@ bool PollEvent(WindowEvent* event) {
     } else if (sdl.type == SDL_MOUSEBUTTONDOWN) {
         event->kind = EventKind::MouseButtonDown;
         switch (sdl.button.button) {
-            case SDL_BUTTON_LEFT: event->button = MouseButton::Left; break;
-            case SDL_BUTTON_MIDDLE: event->button = MouseButton::Middle; break;
-            case SDL_BUTTON_RIGHT: event->button = MouseButton::Right; break;
-            default: event->button = MouseButton::Other; break;
+            case SDL_BUTTON_LEFT:
+                event->button = MouseButton::Left;
+                break;
+            case SDL_BUTTON_MIDDLE:
+                event->button = MouseButton::Middle;
+                break;
+            case SDL_BUTTON_RIGHT:
+                event->button = MouseButton::Right;
+                break;
+            default:
+                event->button = MouseButton::Other;
+                break;
         }
     } else if (sdl.type == SDL_WINDOWEVENT && sdl.window.event == SDL_WINDOWEVENT_CLOSE) {
         event->kind = EventKind::CloseRequest;

@@ -40,7 +40,8 @@ bool ParseNumber(const std::string& text, double* value) {
 }
 
 bool ParseWhole(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     const int parsed = std::atoi(text.c_str());
@@ -79,8 +80,7 @@ std::string FormatShowTime(double seconds) {
     return text;
 }
 
-bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
-                      std::string* error) {
+bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool sawSize = false;
     bool sawFrom = false;

@@ -17,19 +17,18 @@ struct ShowOptions {
     int width = 1920;
     int height = 1080;
     int fps = 60;
-    int samples = -1;        // per pixel, off-screen; -1: up to 8, as the OpenGL allows
-    double at = 0.0;         // a still's music time, seconds
-    double from = 0.0;       // a capture's first shown frame
-    double to = -1.0;        // a capture's end; negative: the show's own end
-    int display = 0;         // the show's (or a rehearsal's) display
-    int windowWidth = 0;     // a normal window of this size; 0: fullscreen
+    int samples = -1;     // per pixel, off-screen; -1: up to 8, as the OpenGL allows
+    double at = 0.0;      // a still's music time, seconds
+    double from = 0.0;    // a capture's first shown frame
+    double to = -1.0;     // a capture's end; negative: the show's own end
+    int display = 0;      // the show's (or a rehearsal's) display
+    int windowWidth = 0;  // a normal window of this size; 0: fullscreen
     int windowHeight = 0;
     std::string timeline;  // a rehearsal's timeline source
 };
 
 // False with a one-line reason when the command line asks for nothing we do.
-bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options,
-                      std::string* error);
+bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error);
 
 extern const char kShowUsage[];
 

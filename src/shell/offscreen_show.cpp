@@ -47,8 +47,8 @@ bool Writable(const std::string& path, std::string* error) {
     return true;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width,
-              int height, std::string* error) {
+bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
+              std::string* error) {
     platform::PngPicture picture;
     picture.width = static_cast<uint32_t>(width);
     picture.height = static_cast<uint32_t>(height);
@@ -108,8 +108,7 @@ void Present() {
         if (!run->encoder.WriteFrame(run->pixels)) {
             std::string error;
             run->encoder.Finish(&error);
-            std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking frames: %s\n",
-                         error.c_str());
+            std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking frames: %s\n", error.c_str());
             std::_Exit(1);
         }
         ++run->framesWritten;
@@ -229,8 +228,8 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     // A hidden window holds the contexts; the pictures go to the target.
     AppContext& app = theApp;
     app.displayMode = {options.width, options.height, 32};
-    app.window = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
-                                          platform::Placement::Probe, 1, 1);
+    app.window =
+        platform::CreateGlWindow(platform::SurfaceFormat::Basic, platform::Placement::Probe, 1, 1);
     app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     if (!app.glContext) return Fail("cannot create an OpenGL context");
@@ -284,9 +283,8 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         const double music = MusicSeconds();
         musicStillFrames = music == lastMusic ? musicStillFrames + 1 : 0;
         lastMusic = music;
-        if (run->lastFrame < 0 &&
-            (FrameSeconds(musicStillFrames) >= kEndAfterMusicSeconds ||
-             FrameSeconds(run->frame) >= kLongestShowSeconds)) {
+        if (run->lastFrame < 0 && (FrameSeconds(musicStillFrames) >= kEndAfterMusicSeconds ||
+                                   FrameSeconds(run->frame) >= kLongestShowSeconds)) {
             break;
         }
     }

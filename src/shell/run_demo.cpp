@@ -58,8 +58,8 @@ int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThread
 
     // A hidden probe with a plain context asks the window system whether it
     // has multisampled formats at all.
-    window = platform::CreateGlWindow(platform::SurfaceFormat::Probe, platform::Placement::Probe,
-                                      1, 1);
+    window =
+        platform::CreateGlWindow(platform::SurfaceFormat::Probe, platform::Placement::Probe, 1, 1);
     deviceContext = window;
     glContext = window ? platform::CreateGlContext(window) : nullptr;
     const char* extensions = glContext ? platform::WindowSystemExtensions(window) : nullptr;

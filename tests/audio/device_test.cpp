@@ -92,8 +92,7 @@ TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     // Never ahead of what was written, and behind by no more than the block
     // being written (and the callback's jitter).
     EXPECT_LE(position, musicWritten);
-    EXPECT_GE(position,
-              musicWritten - writtenSince - output.blockFrames - kCallbackJitterFrames);
+    EXPECT_GE(position, musicWritten - writtenSince - output.blockFrames - kCallbackJitterFrames);
 
     // What was written is the music: its two tones.
     EXPECT_NEAR(ZeroCrossingsPerSecond(Channel(frames, 0, lead, 44100), 44100), 880, 9);

@@ -89,19 +89,18 @@ TEST_P(Seeking, ReadsTheNewPlaceAtOnceAndPlaysOnFromIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ToneFiles, Seeking,
-    ::testing::Values(SeekCase{"music_4s.ogg", 44100, 2, true},
-                      SeekCase{"tone_22050_mono.ogg", 22050, 1, true},
-                      SeekCase{"tone_22050_mono.mp3", 22050, 1, true},
-                      SeekCase{"tone_44100_stereo.mp3", 44100, 2, true},
-                      SeekCase{"tone_48000_stereo.mp3", 48000, 2, false}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        for (char& ch : name)
-            if (ch == '.') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(ToneFiles, Seeking,
+                         ::testing::Values(SeekCase{"music_4s.ogg", 44100, 2, true},
+                                           SeekCase{"tone_22050_mono.ogg", 22050, 1, true},
+                                           SeekCase{"tone_22050_mono.mp3", 22050, 1, true},
+                                           SeekCase{"tone_44100_stereo.mp3", 44100, 2, true},
+                                           SeekCase{"tone_48000_stereo.mp3", 48000, 2, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
 
 TEST_F(Rehearsing, SeeksStayWithinTheSoundAndAnEndedStreamPlaysOnFromItsNewPlace) {
     StreamHandle line = Open("tone_22050_mono.ogg");  // one second

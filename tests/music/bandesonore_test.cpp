@@ -42,7 +42,8 @@ std::vector<float> Decode(OggVorbis_File& vf, int64_t from, int64_t count) {
     int section = 0;
     while (static_cast<int64_t>(out.size()) < count * 2) {
         float** pcm = nullptr;
-        long n = ov_read_float(&vf, &pcm, static_cast<int>(std::min<int64_t>(4096, count - out.size() / 2)), &section);
+        long n = ov_read_float(
+            &vf, &pcm, static_cast<int>(std::min<int64_t>(4096, count - out.size() / 2)), &section);
         if (n <= 0) break;
         for (long i = 0; i < n; ++i) {
             out.push_back(pcm[0][i]);
@@ -74,7 +75,8 @@ TEST_F(Committed, FileCarriesTheScoresFingerprintAndLength) {
     const char* fingerprint = vorbis_comment_query(ov_comment(&vf, -1), "SCORE", 0);
     ASSERT_NE(fingerprint, nullptr);
     EXPECT_EQ(std::string(fingerprint), music::ScoreFingerprint(text))
-        << "show/music.score changed without remaking res/bandesonore.ogg (cmake --build <dir> --target music)";
+        << "show/music.score changed without remaking res/bandesonore.ogg (cmake --build <dir> "
+           "--target music)";
     ov_clear(&vf);
 }
 
@@ -119,8 +121,8 @@ TEST_F(Committed, OpensAsTheShowsMusicStream) {
     ASSERT_NE(music, 0u);
     // Its whole length in bytes, converted back: the score's length.
     const int64_t bytes = song.totalFrames() * 4;
-    EXPECT_NEAR(platform::StreamBytesToSeconds(music, bytes), static_cast<double>(song.totalFrames()) / music::kRate,
-                1e-9);
+    EXPECT_NEAR(platform::StreamBytesToSeconds(music, bytes),
+                static_cast<double>(song.totalFrames()) / music::kRate, 1e-9);
     ASSERT_TRUE(platform::PlayStream(music, false));
     ASSERT_TRUE(platform::StartAudioOutput());
     std::vector<int16_t> block(music::kRate * 2);
@@ -128,7 +130,8 @@ TEST_F(Committed, OpensAsTheShowsMusicStream) {
     int peak = 0;
     for (int16_t s : block) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 300);  // the opening swells in within its first second
-    EXPECT_NEAR(platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music)), 1.0, 0.05);
+    EXPECT_NEAR(platform::StreamBytesToSeconds(music, platform::StreamBytePosition(music)), 1.0,
+                0.05);
     platform::CloseAudioOutput();
 }
 

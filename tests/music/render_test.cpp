@@ -23,7 +23,8 @@ namespace {
 music::Song Parse(const std::string& text) {
     music::Song song;
     std::vector<std::string> errors;
-    EXPECT_TRUE(music::ParseScore(text, "t.score", song, errors)) << (errors.empty() ? "" : errors.front());
+    EXPECT_TRUE(music::ParseScore(text, "t.score", song, errors))
+        << (errors.empty() ? "" : errors.front());
     return song;
 }
 
@@ -74,7 +75,8 @@ section a 4
   sweep master highpass 20 200 bars=4
 )";
 
-double ErrorDb(const std::vector<float>& a, const std::vector<float>& b, size_t first, size_t count) {
+double ErrorDb(const std::vector<float>& a, const std::vector<float>& b, size_t first,
+               size_t count) {
     double signal = 0, error = 0;
     for (size_t i = first; i < first + count; ++i) {
         signal += static_cast<double>(a[i]) * a[i];
@@ -156,7 +158,8 @@ TEST(Render, MeterReadsASineAsBroadcastMetersDo) {
     std::vector<float> tone(music::kRate * 10 * 2);
     const float amplitude = std::pow(10.0f, -20.0f / 20.0f);
     for (size_t i = 0; i < tone.size() / 2; ++i)
-        tone[2 * i] = tone[2 * i + 1] = amplitude * std::sin(2.0 * M_PI * 1000.0 * i / music::kRate);
+        tone[2 * i] = tone[2 * i + 1] =
+            amplitude * std::sin(2.0 * M_PI * 1000.0 * i / music::kRate);
     const music::Meter m = music::Measure(tone.data(), static_cast<int64_t>(tone.size() / 2));
     EXPECT_NEAR(m.integrated, -20.0, 0.8);
     EXPECT_NEAR(m.truePeak, -20.0, 0.1);
@@ -193,7 +196,8 @@ section b 1
     EXPECT_GT(20.0 * std::log10(late / early), 25.0);
     // Right after the (silent) kick the pad all but vanishes, then recovers.
     const int64_t kick = 2 * bar;
-    const double ducked = Rms(out, kick + 200, kick + 1200), back = Rms(out, kick + 3 * beat, kick + 4 * beat);
+    const double ducked = Rms(out, kick + 200, kick + 1200),
+                 back = Rms(out, kick + 3 * beat, kick + 4 * beat);
     EXPECT_LT(ducked, 0.3 * back);
 }
 
@@ -202,8 +206,10 @@ TEST(Render, OggVorbisBytesAreTheSameEveryRun) {
     const std::vector<float> audio = music::RenderSong(song);
     const std::string dir = ::testing::TempDir();
     std::string error;
-    ASSERT_TRUE(music::WriteOggVorbis(dir + "/one.ogg", audio, 0.5f, {{"SCORE", "x"}}, error)) << error;
-    ASSERT_TRUE(music::WriteOggVorbis(dir + "/two.ogg", audio, 0.5f, {{"SCORE", "x"}}, error)) << error;
+    ASSERT_TRUE(music::WriteOggVorbis(dir + "/one.ogg", audio, 0.5f, {{"SCORE", "x"}}, error))
+        << error;
+    ASSERT_TRUE(music::WriteOggVorbis(dir + "/two.ogg", audio, 0.5f, {{"SCORE", "x"}}, error))
+        << error;
     auto bytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});

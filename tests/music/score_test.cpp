@@ -53,8 +53,8 @@ TEST(Score, StepsHoldsAndBarsBecomeFrames) {
     }
     EXPECT_FLOAT_EQ(kick[0].velocity, 1.0f);
     EXPECT_FLOAT_EQ(kick[2].velocity, 0.45f);
-    EXPECT_EQ(kick[2].end, song.StepFrame(8));  // "o---" lasts four steps
-    EXPECT_EQ(kick[3].end, song.StepFrame(12)); // "x:4"
+    EXPECT_EQ(kick[2].end, song.StepFrame(8));   // "o---" lasts four steps
+    EXPECT_EQ(kick[3].end, song.StepFrame(12));  // "x:4"
     // The line plays in the second bar only: a2 held to two steps.
     ASSERT_EQ(bass.size(), 4u);
     EXPECT_EQ(bass[0].start, 88200);
@@ -78,7 +78,8 @@ TEST(Score, ChordsAreVoicedNearTheCentreAndArpeggiated) {
     auto midis = [&](int instrument, int64_t start) {
         std::vector<int> out;
         for (const NoteEvent& e : all)
-            if (e.instrument == instrument && e.start == start) out.push_back(static_cast<int>(e.midi));
+            if (e.instrument == instrument && e.start == start)
+                out.push_back(static_cast<int>(e.midi));
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -98,7 +99,8 @@ TEST(Score, ChordsAreVoicedNearTheCentreAndArpeggiated) {
 }
 
 TEST(Score, SwingDelaysTheOffbeatSixteenths) {
-    Song song = Parse("swing 0.2\ninstrument h hat\npattern p h\n  xxxx............\nsection s 1\n  play p\n");
+    Song song = Parse(
+        "swing 0.2\ninstrument h hat\npattern p h\n  xxxx............\nsection s 1\n  play p\n");
     const std::vector<NoteEvent> all = music::SequenceSong(song);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].start, 0);
@@ -108,7 +110,8 @@ TEST(Score, SwingDelaysTheOffbeatSixteenths) {
 }
 
 TEST(Score, SeedsDependOnTheSongSeedOnly) {
-    const std::string body = "instrument h hat humanize=0.5\npattern p h\n  xxxxxxxxxxxxxxxx\nsection s 2\n  play p\n";
+    const std::string body =
+        "instrument h hat humanize=0.5\npattern p h\n  xxxxxxxxxxxxxxxx\nsection s 2\n  play p\n";
     std::vector<NoteEvent> a = music::SequenceSong(Parse(body));
     std::vector<NoteEvent> b = music::SequenceSong(Parse(body));
     std::vector<NoteEvent> c = music::SequenceSong(Parse("seed 7\n" + body));
@@ -143,25 +146,37 @@ TEST(Score, MistakesAreReportedWithTheirLine) {
         {"interlude-score 1\ntempo 130\nsection a 1\n", 2, "whole number of rows"},
         {"interlude-score 1\ntempo fast\nsection a 1\n", 2, "one number"},
         {"interlude-score 1\ninstrument x theremin\nsection a 1\n", 2, "unknown instrument kind"},
-        {"interlude-score 1\ninstrument x kick\ninstrument x kick\nsection a 1\n", 3, "defined twice"},
-        {"interlude-score 1\ninstrument x kick gain=99\nsection a 1\n", 2, "gain must be -60 to 12"},
+        {"interlude-score 1\ninstrument x kick\ninstrument x kick\nsection a 1\n", 3,
+         "defined twice"},
+        {"interlude-score 1\ninstrument x kick gain=99\nsection a 1\n", 2,
+         "gain must be -60 to 12"},
         {"interlude-score 1\ninstrument x kick wobble=1\nsection a 1\n", 2, "unknown setting"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  a2 q3\nsection a 1\n", 4, "not a step"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  a11\nsection a 1\n", 4, "not a note"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  Aq\nsection a 1\n", 4, "not a chord"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  xxx\nsection a 1\n", 3, "not a whole number of bars"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  x:0 .:16\nsection a 1\n", 4, "length after ':'"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  a2 q3\nsection a 1\n", 4,
+         "not a step"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  a11\nsection a 1\n", 4,
+         "not a note"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  Aq\nsection a 1\n", 4,
+         "not a chord"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  xxx\nsection a 1\n", 3,
+         "not a whole number of bars"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  x:0 .:16\nsection a 1\n", 4,
+         "length after ':'"},
         {"interlude-score 1\nsection a 2\n  play nothing\n", 3, "unknown pattern"},
-        {"interlude-score 1\ninstrument x kick\npattern p x\n  x:16\nsection a 2\n  play p bars=2-3\n", 6,
-         "bar range"},
-        {"interlude-score 1\ninstrument x kick\nsection a 2\n  sweep x volume 1\n", 4, "level, lowpass or highpass"},
-        {"interlude-score 1\nsection a 2\n  sweep master lowpass 5\n", 3, "lowpass values must be 20 to 20000"},
+        {"interlude-score 1\ninstrument x kick\npattern p x\n  x:16\nsection a 2\n  play p "
+         "bars=2-3\n",
+         6, "bar range"},
+        {"interlude-score 1\ninstrument x kick\nsection a 2\n  sweep x volume 1\n", 4,
+         "level, lowpass or highpass"},
+        {"interlude-score 1\nsection a 2\n  sweep master lowpass 5\n", 3,
+         "lowpass values must be 20 to 20000"},
         {"interlude-score 1\nreverb size=1.5\nsection a 1\n", 2, "reverb size must be 0 to 0.98"},
         {"interlude-score 1\nreverb damp=2\nsection a 1\n", 2, "reverb damp must be 0 to 1"},
         {"interlude-score 1\nmaster gain=100\nsection a 1\n", 2, "master gain must be -40 to 40"},
-        {"interlude-score 1\ndelay feedback=1\nsection a 1\n", 2, "delay feedback must be 0 to 0.9"},
-        {"interlude-score 1\ninstrument x bass\npattern p x\n  c9:16\nsection a 1\n  play p transpose=12\n", 6,
-         "leaves midi 0 to 127"},
+        {"interlude-score 1\ndelay feedback=1\nsection a 1\n", 2,
+         "delay feedback must be 0 to 0.9"},
+        {"interlude-score 1\ninstrument x bass\npattern p x\n  c9:16\nsection a 1\n  play p "
+         "transpose=12\n",
+         6, "leaves midi 0 to 127"},
         {"interlude-score 1\nsection a 0\n", 2, "section <name> <bars"},
         {"interlude-score 1\ntempo 120\n", 2, "no section"},
         {"interlude-score 1\nplay p\nsection a 1\n", 2, "unknown statement"},
@@ -175,7 +190,8 @@ TEST(Score, MistakesAreReportedWithTheirLine) {
         bool found = false;
         for (const std::string& e : errors)
             found |= e.rfind(prefix, 0) == 0 && e.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << "for\n" << c.text << "expected " << prefix << "... " << c.message << "\ngot "
+        EXPECT_TRUE(found) << "for\n"
+                           << c.text << "expected " << prefix << "... " << c.message << "\ngot "
                            << errors.front();
     }
 }

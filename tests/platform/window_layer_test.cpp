@@ -37,9 +37,18 @@ TEST(WindowLayer, BasicFormatHasAlphaAndADeepDepthBuffer) {
 bool ServerOffersEightSamples() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
-    const int wanted[] = {GLX_X_RENDERABLE, True,        GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                          GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_DOUBLEBUFFER,  True,
-                          GLX_SAMPLE_BUFFERS, 1,          GLX_SAMPLES,       8,
+    const int wanted[] = {GLX_X_RENDERABLE,
+                          True,
+                          GLX_DRAWABLE_TYPE,
+                          GLX_WINDOW_BIT,
+                          GLX_RENDER_TYPE,
+                          GLX_RGBA_BIT,
+                          GLX_DOUBLEBUFFER,
+                          True,
+                          GLX_SAMPLE_BUFFERS,
+                          1,
+                          GLX_SAMPLES,
+                          8,
                           None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
@@ -51,8 +60,8 @@ bool ServerOffersEightSamples() {
 TEST(WindowLayer, MultisampleFormatIsRealOrAbsent) {
     std::string error;
     ASSERT_TRUE(platform::OpenWindowSystem(&error)) << error;
-    platform::WindowHandle window = platform::CreateGlWindow(
-        platform::SurfaceFormat::Multisample8, platform::Placement::Windowed, 64, 64);
+    platform::WindowHandle window = platform::CreateGlWindow(platform::SurfaceFormat::Multisample8,
+                                                             platform::Placement::Windowed, 64, 64);
     // Absent exactly when the server has no such format: then the show takes
     // its plain path.
     ASSERT_EQ(window != nullptr, ServerOffersEightSamples());

@@ -13,9 +13,22 @@ void ExpectProjection(const GLfloat m[16], double aspect) {
     const double nearPlane = static_cast<double>(0.1f);
     const double farPlane = 100.0;
     const double f = 1.0 / std::tan(45.0 / 2.0 * M_PI / 180.0);
-    const double expect[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0,
-                               (farPlane + nearPlane) / (nearPlane - farPlane), -1, 0, 0,
-                               2 * farPlane * nearPlane / (nearPlane - farPlane), 0};
+    const double expect[16] = {f / aspect,
+                               0,
+                               0,
+                               0,
+                               0,
+                               f,
+                               0,
+                               0,
+                               0,
+                               0,
+                               (farPlane + nearPlane) / (nearPlane - farPlane),
+                               -1,
+                               0,
+                               0,
+                               2 * farPlane * nearPlane / (nearPlane - farPlane),
+                               0};
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expect[i], 1e-5) << "element " << i;
 }
 

@@ -7,8 +7,8 @@
 GlTestWindow::GlTestWindow(int width, int height) : width_(width), height_(height) {
     std::string error;
     if (!platform::OpenWindowSystem(&error)) return;
-    window_ = platform::CreateGlWindow(platform::SurfaceFormat::Basic, platform::Placement::Windowed,
-                                       width, height);
+    window_ = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
+                                       platform::Placement::Windowed, width, height);
     if (window_) context_ = platform::CreateGlContext(window_);
     if (context_) {
         glViewport(0, 0, width, height);

@@ -89,7 +89,9 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
     }
 }
 
-bool ChildProcess::Running() { return pid_ > 0 && !WaitExit(std::chrono::milliseconds(0)); }
+bool ChildProcess::Running() {
+    return pid_ > 0 && !WaitExit(std::chrono::milliseconds(0));
+}
 
 void ChildProcess::Kill() {
     if (Running()) {
@@ -98,8 +100,12 @@ void ChildProcess::Kill() {
     }
 }
 
-std::string ChildProcess::Stdout() const { return ReadWhole(stdoutPath_); }
-std::string ChildProcess::Stderr() const { return ReadWhole(stderrPath_); }
+std::string ChildProcess::Stdout() const {
+    return ReadWhole(stdoutPath_);
+}
+std::string ChildProcess::Stderr() const {
+    return ReadWhole(stderrPath_);
+}
 
 int RunCommand(const std::vector<std::string>& argv, const ProcessOptions& options,
                std::chrono::milliseconds timeout, std::string* output) {

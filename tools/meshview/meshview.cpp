@@ -388,10 +388,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr,
-                     "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv|pictures|FILE]\n"
-                     "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n"
-                     "       meshview <1-52> --layout [--out FILE] [--panel WxH]\n");
+        std::fprintf(
+            stderr,
+            "usage: meshview <1-52>|set [--out FILE] [--texture checker|uv|pictures|FILE]\n"
+            "       [--camera RX,RY,RZ,TX,TY,TZ]... [--brightness B] [--panel WxH]\n"
+            "       meshview <1-52> --layout [--out FILE] [--panel WxH]\n");
         return 2;
     }
     const int number = options.meshNumber;

@@ -11,8 +11,12 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kRate = 44100;
 constexpr float kInvRate = 1.0f / kRate;
 
-inline float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
-inline float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
+inline float DbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
+inline float MidiToHz(float midi) {
+    return 440.0f * std::exp2((midi - 69.0f) / 12.0f);
+}
 // Per-sample factor of an exponential decay that falls by 1/e in `seconds`.
 inline float DecayFactor(float seconds) {
     return seconds <= 0.0f ? 0.0f : std::exp(-1.0f / (seconds * kRate));

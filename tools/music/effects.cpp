@@ -23,9 +23,11 @@ Reverb::Reverb(const ReverbSettings& s)
     for (int side = 0; side < 2; ++side) {
         // A larger hall than the classic tuning: 1.25 times the lengths.
         for (int i = 0; i < 8; ++i)
-            combs_[side][i].buf.assign(static_cast<size_t>(kCombLengths[i] * 1.25f) + side * kStereoSpread, 0.0f);
+            combs_[side][i].buf.assign(
+                static_cast<size_t>(kCombLengths[i] * 1.25f) + side * kStereoSpread, 0.0f);
         for (int i = 0; i < 4; ++i)
-            allpasses_[side][i].buf.assign(static_cast<size_t>(kAllpassLengths[i]) + side * kStereoSpread, 0.0f);
+            allpasses_[side][i].buf.assign(
+                static_cast<size_t>(kAllpassLengths[i]) + side * kStereoSpread, 0.0f);
     }
 }
 
@@ -69,7 +71,8 @@ PingPongDelay::PingPongDelay(const DelaySettings& s, double framesPerStep)
     lowR_.SetHz(s.lowcut);
 }
 
-void PingPongDelay::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
+void PingPongDelay::Process(const float* inL, const float* inR, float* outL, float* outR,
+                            int frames) {
     const int length = static_cast<int>(left_.size());
     for (int i = 0; i < frames; ++i) {
         float yl = left_[pos_], yr = right_[pos_];
@@ -87,7 +90,10 @@ void PingPongDelay::Process(const float* inL, const float* inR, float* outL, flo
 }
 
 Chorus::Chorus(const ChorusSettings& s)
-    : rate_(s.rate), depth_(s.depth * 0.001f * kRate), base_(s.base * 0.001f * kRate), gain_(DbToGain(s.gain)) {
+    : rate_(s.rate),
+      depth_(s.depth * 0.001f * kRate),
+      base_(s.base * 0.001f * kRate),
+      gain_(DbToGain(s.gain)) {
     int length = static_cast<int>(base_ + depth_) + 4;
     int size = 1;
     while (size < length) size <<= 1;
@@ -112,7 +118,8 @@ void Chorus::Process(const float* inL, const float* inR, float* outL, float* out
     auto delays = [&](int64_t frame, float* d) {
         double cycles = static_cast<double>(frame) * rate_ / kRate;
         float phase = static_cast<float>(cycles - std::floor(cycles));
-        for (int k = 0; k < 4; ++k) d[k] = base_ + depth_ * kSine(phase + 0.25f * static_cast<float>(k));
+        for (int k = 0; k < 4; ++k)
+            d[k] = base_ + depth_ * kSine(phase + 0.25f * static_cast<float>(k));
     };
     for (int i0 = 0; i0 < frames; i0 += kStep) {
         const int n = std::min(kStep, frames - i0);

@@ -62,14 +62,20 @@ struct Hit {
     }
 };
 
-float Freq(const Voice& v, float fallback) { return v.freq > 0 ? v.freq : fallback; }
+float Freq(const Voice& v, float fallback) {
+    return v.freq > 0 ? v.freq : fallback;
+}
 
 // Oscillators step at most this far per sample (below Nyquist), so that
 // their phase wraps with one subtraction whatever the score asks.
-inline float Step(float hz) { return std::min(hz * kInvRate, 0.45f); }
+inline float Step(float hz) {
+    return std::min(hz * kInvRate, 0.45f);
+}
 
 // Normalised bandpass (unity gain at its centre).
-float BandPass(Svf& f, float x) { return f.Band(x) * f.k; }
+float BandPass(Svf& f, float x) {
+    return f.Band(x) * f.k;
+}
 
 void RenderKick(Voice& v, const Params& p, float* l, float* r, int n) {
     Hit amp(0.0005f, p.decay);
@@ -224,8 +230,9 @@ void RenderRim(Voice& v, const Params& p, float* l, float* r, int n) {
         if (v.phase[1] >= 1.0f) v.phase[1] -= 1.0f;
         float click = v.noise.Next() * v.fenv;
         v.fenv *= clickFactor;
-        float y = ((0.6f * kSine(v.phase[0]) + 0.4f * kSine(v.phase[1])) * amp.Tick(v) + 0.3f * click) *
-                  v.velocity;
+        float y =
+            ((0.6f * kSine(v.phase[0]) + 0.4f * kSine(v.phase[1])) * amp.Tick(v) + 0.3f * click) *
+            v.velocity;
         l[i] += y;
         r[i] += y;
         ++v.age;
@@ -255,7 +262,8 @@ void RenderNoise(Voice& v, const Params& p, float* l, float* r, int n) {
     float span = std::log(to / p.cutoff);
     for (int i = 0; i < n && v.active; ++i) {
         if (i % kControl == 0) {
-            float progress = std::min(1.0f, static_cast<float>(v.age) / static_cast<float>(v.gateFrames));
+            float progress =
+                std::min(1.0f, static_cast<float>(v.age) / static_cast<float>(v.gateFrames));
             float hz = p.cutoff * std::exp(span * progress);
             v.filter[0].Set(hz, p.resonance);
             v.filter[1].Set(hz, p.resonance);
@@ -269,7 +277,9 @@ void RenderNoise(Voice& v, const Params& p, float* l, float* r, int n) {
     }
 }
 
-float Cents(float cents) { return std::exp2(cents / 1200.0f); }
+float Cents(float cents) {
+    return std::exp2(cents / 1200.0f);
+}
 
 void RenderBass(Voice& v, const Params& p, float* l, float* r, int n) {
     Adsr env(p);
@@ -411,20 +421,34 @@ void StartVoice(Voice& v, const Instrument& inst, const NoteEvent& e) {
 void RenderVoice(Voice& v, const Instrument& inst, float* left, float* right, int frames) {
     const Params& p = inst.params;
     switch (inst.kind) {
-        case Kind::Kick: return RenderKick(v, p, left, right, frames);
-        case Kind::Snare: return RenderSnare(v, p, left, right, frames);
-        case Kind::Clap: return RenderClap(v, p, left, right, frames);
-        case Kind::Hat: return RenderHat(v, p, left, right, frames);
-        case Kind::Shaker: return RenderShaker(v, p, left, right, frames);
-        case Kind::Rim: return RenderRim(v, p, left, right, frames);
-        case Kind::Tom: return RenderTom(v, p, left, right, frames);
-        case Kind::Crash: return RenderCrash(v, p, left, right, frames);
-        case Kind::Noise: return RenderNoise(v, p, left, right, frames);
-        case Kind::Bass: return RenderBass(v, p, left, right, frames);
-        case Kind::Pad: return RenderPad(v, p, left, right, frames);
-        case Kind::Lead: return RenderLead(v, p, left, right, frames, false);
-        case Kind::Pluck: return RenderLead(v, p, left, right, frames, true);
-        case Kind::Bell: return RenderBell(v, p, left, right, frames);
+        case Kind::Kick:
+            return RenderKick(v, p, left, right, frames);
+        case Kind::Snare:
+            return RenderSnare(v, p, left, right, frames);
+        case Kind::Clap:
+            return RenderClap(v, p, left, right, frames);
+        case Kind::Hat:
+            return RenderHat(v, p, left, right, frames);
+        case Kind::Shaker:
+            return RenderShaker(v, p, left, right, frames);
+        case Kind::Rim:
+            return RenderRim(v, p, left, right, frames);
+        case Kind::Tom:
+            return RenderTom(v, p, left, right, frames);
+        case Kind::Crash:
+            return RenderCrash(v, p, left, right, frames);
+        case Kind::Noise:
+            return RenderNoise(v, p, left, right, frames);
+        case Kind::Bass:
+            return RenderBass(v, p, left, right, frames);
+        case Kind::Pad:
+            return RenderPad(v, p, left, right, frames);
+        case Kind::Lead:
+            return RenderLead(v, p, left, right, frames, false);
+        case Kind::Pluck:
+            return RenderLead(v, p, left, right, frames, true);
+        case Kind::Bell:
+            return RenderBell(v, p, left, right, frames);
     }
 }
 

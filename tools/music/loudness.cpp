@@ -30,8 +30,8 @@ void KWeighting(Biquad& shelf, Biquad& highpass) {
     double k = std::tan(M_PI * f0 / fs);
     double vh = std::pow(10.0, gain / 20.0), vb = std::pow(vh, 0.4996667741545416);
     double a0 = 1.0 + k / q + k * k;
-    shelf = {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    shelf = {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+             (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
     f0 = 38.13547087602444, q = 0.5003270373238773;
     k = std::tan(M_PI * f0 / fs);
     a0 = 1.0 + k / q + k * k;
@@ -66,7 +66,9 @@ struct Interpolator {
 };
 const Interpolator kInterp;
 
-double ToLufs(double meanSquare) { return meanSquare <= 0 ? -70.0 : -0.691 + 10.0 * std::log10(meanSquare); }
+double ToLufs(double meanSquare) {
+    return meanSquare <= 0 ? -70.0 : -0.691 + 10.0 * std::log10(meanSquare);
+}
 
 // The largest sample magnitude of each run of kRun frames, so that frames
 // whose neighbourhood cannot reach a level skip the interpolation.
@@ -74,7 +76,8 @@ constexpr int kRun = 16;
 std::vector<float> RunPeaks(const float* stereo, int64_t frames) {
     std::vector<float> peaks((frames + kRun - 1) / kRun, 0.0f);
     for (int64_t i = 0; i < frames; ++i)
-        peaks[i / kRun] = std::max({peaks[i / kRun], std::fabs(stereo[2 * i]), std::fabs(stereo[2 * i + 1])});
+        peaks[i / kRun] =
+            std::max({peaks[i / kRun], std::fabs(stereo[2 * i]), std::fabs(stereo[2 * i + 1])});
     return peaks;
 }
 
@@ -119,7 +122,8 @@ Meter Measure(const float* stereo, int64_t frames) {
             acc += y * y;
             samplePeak = std::max(samplePeak, std::fabs(stereo[2 * i + ch]));
         }
-        if (PeakBound(runs, i) > truePeak) truePeak = std::max(truePeak, TruePeakAt(stereo, frames, i));
+        if (PeakBound(runs, i) > truePeak)
+            truePeak = std::max(truePeak, TruePeakAt(stereo, frames, i));
         if ((i + 1) % hop == 0) {
             hops.push_back(acc / hop);
             acc = 0;
@@ -130,7 +134,8 @@ Meter Measure(const float* stereo, int64_t frames) {
     // 400 ms blocks overlapping by 75 %, gated absolutely at -70 LUFS and
     // then 10 LU below the loudness of what passed.
     std::vector<double> blocks;
-    for (size_t j = 3; j < hops.size(); ++j) blocks.push_back((hops[j] + hops[j - 1] + hops[j - 2] + hops[j - 3]) / 4);
+    for (size_t j = 3; j < hops.size(); ++j)
+        blocks.push_back((hops[j] + hops[j - 1] + hops[j - 2] + hops[j - 3]) / 4);
     double sum = 0;
     int count = 0;
     for (double z : blocks)
@@ -150,7 +155,8 @@ Meter Measure(const float* stereo, int64_t frames) {
     return m;
 }
 
-void Limit(float* stereo, int64_t frames, float ceiling, float releaseSeconds, std::vector<float>* gains) {
+void Limit(float* stereo, int64_t frames, float ceiling, float releaseSeconds,
+           std::vector<float>* gains) {
     if (gains) gains->assign(std::max<int64_t>(frames, 0), 1.0f);
     if (frames <= 0) return;
     const int look = kRate / 200;  // 5 ms

@@ -8,10 +8,10 @@
 namespace music {
 
 struct Meter {
-    double integrated = -70;  // LUFS; -70 for silence
-    double shortTermMax = -70; // LUFS, loudest 3 s
-    double truePeak = -120;    // dBTP
-    double samplePeak = -120;  // dBFS
+    double integrated = -70;    // LUFS; -70 for silence
+    double shortTermMax = -70;  // LUFS, loudest 3 s
+    double truePeak = -120;     // dBTP
+    double samplePeak = -120;   // dBFS
 };
 
 // Measures `frames` interleaved stereo frames at 44.1 kHz.

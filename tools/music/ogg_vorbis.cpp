@@ -15,7 +15,8 @@ constexpr int kSerial = 0x4d555349;  // fixed: the same bytes on every run
 constexpr int kChunk = 4096;
 
 bool WritePage(std::FILE* f, const ogg_page& page) {
-    return std::fwrite(page.header, 1, page.header_len, f) == static_cast<size_t>(page.header_len) &&
+    return std::fwrite(page.header, 1, page.header_len, f) ==
+               static_cast<size_t>(page.header_len) &&
            std::fwrite(page.body, 1, page.body_len, f) == static_cast<size_t>(page.body_len);
 }
 
@@ -40,7 +41,8 @@ bool WriteOggVorbis(const std::string& path, const std::vector<float>& stereo, f
     }
     vorbis_comment vc;
     vorbis_comment_init(&vc);
-    for (const auto& [key, value] : comments) vorbis_comment_add_tag(&vc, key.c_str(), value.c_str());
+    for (const auto& [key, value] : comments)
+        vorbis_comment_add_tag(&vc, key.c_str(), value.c_str());
     vorbis_dsp_state vd;
     vorbis_block vb;
     vorbis_analysis_init(&vd, &vi);

@@ -33,10 +33,14 @@ struct Automation {
     // The value at frame t; levels move in dB, cutoffs by octaves.
     float At(SweepParam param, int64_t t) const {
         int k = static_cast<int>(param);
-        float value = param == SweepParam::Level ? 0.0f : param == SweepParam::Lowpass ? kOpenLowpass : openHighpass;
+        float value = param == SweepParam::Level     ? 0.0f
+                      : param == SweepParam::Lowpass ? kOpenLowpass
+                                                     : openHighpass;
         for (const Segment& s : segments[k]) {
             if (t < s.start || t >= s.holdEnd) continue;
-            float x = t >= s.end ? 1.0f : static_cast<float>(t - s.start) / static_cast<float>(s.end - s.start);
+            float x = t >= s.end
+                          ? 1.0f
+                          : static_cast<float>(t - s.start) / static_cast<float>(s.end - s.start);
             value = param == SweepParam::Level ? s.from + (s.to - s.from) * x
                                                : s.from * std::pow(s.to / s.from, x);
         }
@@ -75,14 +79,16 @@ Automation BuildAutomation(const Song& song, int target) {
             a.used[k] = true;
             a.segments[k].push_back({song.BarFrame(section.firstBar + sw.firstBar),
                                      song.BarFrame(section.firstBar + sw.lastBar + 1),
-                                     song.BarFrame(section.firstBar + section.bars), sw.from, sw.to});
+                                     song.BarFrame(section.firstBar + section.bars), sw.from,
+                                     sw.to});
         }
     return a;
 }
 
 // Moves the filters of a track or of the master to this block's cutoffs
 // and runs them over the block.
-void ApplyFilters(const Automation& a, int64_t t, Svf* lowpass, Svf* highpass, float* l, float* r, int n) {
+void ApplyFilters(const Automation& a, int64_t t, Svf* lowpass, Svf* highpass, float* l, float* r,
+                  int n) {
     if (a.used[1]) {
         float hz = a.At(SweepParam::Lowpass, t + n / 2);
         lowpass[0].Set(hz, kSweepResonance);
@@ -156,7 +162,8 @@ std::vector<float> RenderSong(const Song& song, int64_t from, int64_t to, int64_
     PingPongDelay delay(song.delay, song.framesPerStep());
     Chorus chorus(song.chorus);
     auto dry = std::make_unique<Bus>(), toReverb = std::make_unique<Bus>(),
-         toDelay = std::make_unique<Bus>(), toChorus = std::make_unique<Bus>(), echoes = std::make_unique<Bus>();
+         toDelay = std::make_unique<Bus>(), toChorus = std::make_unique<Bus>(),
+         echoes = std::make_unique<Bus>();
     float duck[kBlock];
 
     std::vector<float> out(static_cast<size_t>(stop - start) * 2, 0.0f);
@@ -204,12 +211,14 @@ std::vector<float> RenderSong(const Song& song, int64_t from, int64_t to, int64_
                 if (!voice.active) continue;
                 int offset = track.startOffset[v];
                 track.startOffset[v] = 0;
-                RenderVoice(voice, *track.inst, track.left + offset, track.right + offset, n - offset);
+                RenderVoice(voice, *track.inst, track.left + offset, track.right + offset,
+                            n - offset);
                 any = true;
             }
             // Filters keep ringing a little after the last voice.
             if (!any && !track.automation.used[1] && !track.automation.used[2]) continue;
-            ApplyFilters(track.automation, t, track.lowpass, track.highpass, track.left, track.right, n);
+            ApplyFilters(track.automation, t, track.lowpass, track.highpass, track.left,
+                         track.right, n);
             ApplyLevel(track.automation, t, track.left, track.right, n);
             for (int i = 0; i < n; ++i) {
                 float g = 1.0f - p.duck * duck[i];
@@ -246,7 +255,8 @@ std::vector<float> RenderSong(const Song& song, int64_t from, int64_t to, int64_
     }
     std::vector<float> gain;
     Limit(out.data(), stop - start, DbToGain(song.ceiling), 0.12f, limiterGain ? &gain : nullptr);
-    if (limiterGain) limiterGain->assign(gain.begin() + (from - start), gain.begin() + (to - start));
+    if (limiterGain)
+        limiterGain->assign(gain.begin() + (from - start), gain.begin() + (to - start));
     out.erase(out.begin() + static_cast<size_t>(to - start) * 2, out.end());
     out.erase(out.begin(), out.begin() + static_cast<size_t>(from - start) * 2);
     return out;

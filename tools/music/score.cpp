@@ -18,9 +18,13 @@ int Song::totalBars() const {
     return bars;
 }
 
-double Song::framesPerStep() const { return kRate * 60.0 / tempo / 4.0; }
+double Song::framesPerStep() const {
+    return kRate * 60.0 / tempo / 4.0;
+}
 
-int64_t Song::StepFrame(double step) const { return std::llround(step * framesPerStep()); }
+int64_t Song::StepFrame(double step) const {
+    return std::llround(step * framesPerStep());
+}
 
 int64_t Song::totalFrames() const {
     return BarFrame(totalBars()) + static_cast<int64_t>(std::lround(tail * kRate));
@@ -33,10 +37,10 @@ struct KindName {
     Kind kind;
 };
 constexpr KindName kKinds[] = {
-    {"kick", Kind::Kick},   {"snare", Kind::Snare}, {"clap", Kind::Clap},   {"hat", Kind::Hat},
-    {"shaker", Kind::Shaker}, {"rim", Kind::Rim},   {"tom", Kind::Tom},     {"crash", Kind::Crash},
-    {"noise", Kind::Noise}, {"bass", Kind::Bass},   {"pad", Kind::Pad},     {"lead", Kind::Lead},
-    {"pluck", Kind::Pluck}, {"bell", Kind::Bell},
+    {"kick", Kind::Kick},     {"snare", Kind::Snare}, {"clap", Kind::Clap}, {"hat", Kind::Hat},
+    {"shaker", Kind::Shaker}, {"rim", Kind::Rim},     {"tom", Kind::Tom},   {"crash", Kind::Crash},
+    {"noise", Kind::Noise},   {"bass", Kind::Bass},   {"pad", Kind::Pad},   {"lead", Kind::Lead},
+    {"pluck", Kind::Pluck},   {"bell", Kind::Bell},
 };
 
 // Chord qualities: semitones above the root.
@@ -46,10 +50,18 @@ struct Quality {
 };
 const std::vector<Quality>& Qualities() {
     static const std::vector<Quality> q = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},
-        {"m7", {0, 3, 7, 10}},    {"maj7", {0, 4, 7, 11}},   {"sus2", {0, 2, 7}},
-        {"sus4", {0, 5, 7}},      {"add9", {0, 4, 7, 14}},   {"madd9", {0, 3, 7, 14}},
-        {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}}, {"dim", {0, 3, 6}},
+        {"", {0, 4, 7}},
+        {"m", {0, 3, 7}},
+        {"7", {0, 4, 7, 10}},
+        {"m7", {0, 3, 7, 10}},
+        {"maj7", {0, 4, 7, 11}},
+        {"sus2", {0, 2, 7}},
+        {"sus4", {0, 5, 7}},
+        {"add9", {0, 4, 7, 14}},
+        {"madd9", {0, 3, 7, 14}},
+        {"m9", {0, 3, 7, 10, 14}},
+        {"maj9", {0, 4, 7, 11, 14}},
+        {"dim", {0, 3, 6}},
         {"5", {0, 7}},
     };
     return q;
@@ -57,13 +69,20 @@ const std::vector<Quality>& Qualities() {
 
 int PitchClass(char letter) {
     switch (letter) {
-        case 'c': return 0;
-        case 'd': return 2;
-        case 'e': return 4;
-        case 'f': return 5;
-        case 'g': return 7;
-        case 'a': return 9;
-        case 'b': return 11;
+        case 'c':
+            return 0;
+        case 'd':
+            return 2;
+        case 'e':
+            return 4;
+        case 'f':
+            return 5;
+        case 'g':
+            return 7;
+        case 'a':
+            return 9;
+        case 'b':
+            return 11;
     }
     return -1;
 }
@@ -88,15 +107,33 @@ bool ParseInt(const std::string& text, int& value) {
 Params DefaultParams(Kind kind) {
     Params p;
     switch (kind) {
-        case Kind::Kick: p.pitch = 48, p.pitch2 = 170, p.decay = 0.32f, p.fdecay = 0.035f, p.drive = 1.6f; break;
-        case Kind::Snare: p.pitch = 185, p.decay = 0.16f, p.cutoff = 5000; break;
-        case Kind::Clap: p.cutoff = 1200, p.decay = 0.14f, p.resonance = 0.3f; break;
-        case Kind::Hat: p.cutoff = 7500, p.decay = 0.045f; break;
-        case Kind::Shaker: p.cutoff = 6500, p.decay = 0.06f, p.attack = 0.01f; break;
-        case Kind::Rim: p.pitch = 1700, p.decay = 0.03f; break;
-        case Kind::Tom: p.pitch = 110, p.pitch2 = 170, p.decay = 0.3f, p.fdecay = 0.06f; break;
-        case Kind::Crash: p.cutoff = 4000, p.decay = 1.6f; break;
-        case Kind::Noise: p.cutoff = 300, p.cutoff2 = 8000, p.resonance = 0.5f, p.release = 0.3f; break;
+        case Kind::Kick:
+            p.pitch = 48, p.pitch2 = 170, p.decay = 0.32f, p.fdecay = 0.035f, p.drive = 1.6f;
+            break;
+        case Kind::Snare:
+            p.pitch = 185, p.decay = 0.16f, p.cutoff = 5000;
+            break;
+        case Kind::Clap:
+            p.cutoff = 1200, p.decay = 0.14f, p.resonance = 0.3f;
+            break;
+        case Kind::Hat:
+            p.cutoff = 7500, p.decay = 0.045f;
+            break;
+        case Kind::Shaker:
+            p.cutoff = 6500, p.decay = 0.06f, p.attack = 0.01f;
+            break;
+        case Kind::Rim:
+            p.pitch = 1700, p.decay = 0.03f;
+            break;
+        case Kind::Tom:
+            p.pitch = 110, p.pitch2 = 170, p.decay = 0.3f, p.fdecay = 0.06f;
+            break;
+        case Kind::Crash:
+            p.cutoff = 4000, p.decay = 1.6f;
+            break;
+        case Kind::Noise:
+            p.cutoff = 300, p.cutoff2 = 8000, p.resonance = 0.5f, p.release = 0.3f;
+            break;
         case Kind::Bass:
             p.attack = 0.003f, p.decay = 0.25f, p.sustain = 0.6f, p.release = 0.06f;
             p.cutoff = 280, p.envmod = 900, p.fdecay = 0.18f, p.resonance = 0.25f, p.sub = 0.6f;
@@ -108,14 +145,16 @@ Params DefaultParams(Kind kind) {
             break;
         case Kind::Lead:
             p.attack = 0.008f, p.decay = 0.35f, p.sustain = 0.7f, p.release = 0.25f;
-            p.cutoff = 2200, p.envmod = 2500, p.fdecay = 0.3f, p.detune = 9, p.vibrato = 0.2f, p.note = 72;
+            p.cutoff = 2200, p.envmod = 2500, p.fdecay = 0.3f, p.detune = 9, p.vibrato = 0.2f,
+            p.note = 72;
             break;
         case Kind::Pluck:
             p.attack = 0.002f, p.decay = 0.25f, p.sustain = 0.0f, p.release = 0.12f;
             p.cutoff = 600, p.envmod = 3500, p.fdecay = 0.12f, p.detune = 6;
             break;
         case Kind::Bell:
-            p.attack = 0.002f, p.decay = 2.0f, p.release = 1.2f, p.ratio = 3.5f, p.index = 2.2f, p.fdecay = 0.5f;
+            p.attack = 0.002f, p.decay = 2.0f, p.release = 1.2f, p.ratio = 3.5f, p.index = 2.2f,
+            p.fdecay = 0.5f;
             p.note = 84;
             break;
     }
@@ -174,8 +213,9 @@ private:
                 // Beats must fall on whole rows of 1/20 s.
                 double rows = 1200.0 / v;
                 if (v < 40 || v > 240 || std::fabs(rows - std::round(rows)) > 1e-9)
-                    return Error("tempo must be 40 to 240 BPM with a whole number of rows "
-                                 "(1/20 s) per beat, such as 100 or 120");
+                    return Error(
+                        "tempo must be 40 to 240 BPM with a whole number of rows "
+                        "(1/20 s) per beat, such as 100 or 120");
                 song_.tempo = v;
             } else if (key == "swing") {
                 if (v < 0 || v > 0.5f) return Error("swing must be 0 to 0.5 steps");
@@ -192,18 +232,26 @@ private:
             block_ = Block::None;
             std::map<std::string, float*> fields;
             if (key == "master")
-                fields = {{"gain", &song_.masterGain}, {"ceiling", &song_.ceiling}, {"tail", &song_.tail}};
+                fields = {{"gain", &song_.masterGain},
+                          {"ceiling", &song_.ceiling},
+                          {"tail", &song_.tail}};
             else if (key == "reverb")
-                fields = {{"size", &song_.reverb.size},       {"damp", &song_.reverb.damp},
-                          {"predelay", &song_.reverb.predelay}, {"lowcut", &song_.reverb.lowcut},
+                fields = {{"size", &song_.reverb.size},
+                          {"damp", &song_.reverb.damp},
+                          {"predelay", &song_.reverb.predelay},
+                          {"lowcut", &song_.reverb.lowcut},
                           {"gain", &song_.reverb.gain}};
             else if (key == "delay")
-                fields = {{"steps", &song_.delay.steps}, {"feedback", &song_.delay.feedback},
-                          {"tone", &song_.delay.tone},   {"lowcut", &song_.delay.lowcut},
+                fields = {{"steps", &song_.delay.steps},
+                          {"feedback", &song_.delay.feedback},
+                          {"tone", &song_.delay.tone},
+                          {"lowcut", &song_.delay.lowcut},
                           {"gain", &song_.delay.gain}};
             else
-                fields = {{"rate", &song_.chorus.rate}, {"depth", &song_.chorus.depth},
-                          {"base", &song_.chorus.base}, {"gain", &song_.chorus.gain}};
+                fields = {{"rate", &song_.chorus.rate},
+                          {"depth", &song_.chorus.depth},
+                          {"base", &song_.chorus.base},
+                          {"gain", &song_.chorus.gain}};
             for (size_t i = 1; i < w.size(); ++i) {
                 auto eq = w[i].find('=');
                 float v = 0;
@@ -218,7 +266,8 @@ private:
             auto check = [&](float v, float lo, float hi, const char* what) {
                 if (!(v >= lo && v <= hi)) {
                     char range[96];
-                    std::snprintf(range, sizeof range, "%s %s must be %g to %g", key.c_str(), what, lo, hi);
+                    std::snprintf(range, sizeof range, "%s %s must be %g to %g", key.c_str(), what,
+                                  lo, hi);
                     Error(range);
                 }
             };
@@ -243,7 +292,8 @@ private:
                 check(song_.chorus.depth, 0, 20, "depth");
                 check(song_.chorus.base, 1, 40, "base");
                 check(song_.chorus.gain, -60, 12, "gain");
-                if (song_.chorus.base - song_.chorus.depth < 1 || song_.chorus.base + song_.chorus.depth > 40)
+                if (song_.chorus.base - song_.chorus.depth < 1 ||
+                    song_.chorus.base + song_.chorus.depth > 40)
                     Error("chorus base and depth must keep the delay within 1 to 40 ms");
             }
             return;
@@ -299,11 +349,16 @@ private:
             }
             std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
             if (k == "arp") {
-                if (v == "up") p.arp = Arp::Up;
-                else if (v == "down") p.arp = Arp::Down;
-                else if (v == "updown") p.arp = Arp::UpDown;
-                else if (v == "none") p.arp = Arp::None;
-                else Error("arp is up, down, updown or none");
+                if (v == "up")
+                    p.arp = Arp::Up;
+                else if (v == "down")
+                    p.arp = Arp::Down;
+                else if (v == "updown")
+                    p.arp = Arp::UpDown;
+                else if (v == "none")
+                    p.arp = Arp::None;
+                else
+                    Error("arp is up, down, updown or none");
                 continue;
             }
             auto it = fields.find(k);
@@ -431,29 +486,36 @@ private:
         PatternItem item;
         item.step = pattern_.steps;
         item.length = count;
-        if (base.back() == '!') item.velocity = 1.0f, base.pop_back();
-        else if (base.back() == '?') item.velocity = 0.45f, base.pop_back();
+        if (base.back() == '!')
+            item.velocity = 1.0f, base.pop_back();
+        else if (base.back() == '?')
+            item.velocity = 0.45f, base.pop_back();
         if (base.empty()) return Error("empty step in '" + token + "'");
         char first = base[0];
         size_t pos = 1;
         int accidental = 0;
-        if (pos < base.size() && base[pos] == '#') accidental = 1, ++pos;
-        else if (pos < base.size() && base[pos] == 'b') accidental = -1, ++pos;
+        if (pos < base.size() && base[pos] == '#')
+            accidental = 1, ++pos;
+        else if (pos < base.size() && base[pos] == 'b')
+            accidental = -1, ++pos;
         if (first >= 'a' && first <= 'g') {
             int octave = 0;
             if (!ParseInt(base.substr(pos), octave) || octave < -1 || octave > 9)
                 return Error("'" + token + "' is not a note (such as a3, c#4, bb2)");
             item.type = PatternItem::Note;
             item.midi = (octave + 1) * 12 + PitchClass(first) + accidental;
-            if (item.midi < 0 || item.midi > 127) return Error("'" + token + "' is outside midi 0 to 127");
+            if (item.midi < 0 || item.midi > 127)
+                return Error("'" + token + "' is outside midi 0 to 127");
         } else if (first >= 'A' && first <= 'G') {
             std::string suffix = base.substr(pos);
             bool found = false;
             for (const Quality& q : Qualities())
                 if (suffix == q.suffix) item.intervals = q.intervals, found = true;
-            if (!found) return Error("'" + token + "' is not a chord (such as Am, F, Cmaj7, Dsus4)");
+            if (!found)
+                return Error("'" + token + "' is not a chord (such as Am, F, Cmaj7, Dsus4)");
             item.type = PatternItem::Chord;
-            item.rootClass = (PitchClass(static_cast<char>(first - 'A' + 'a')) + accidental + 12) % 12;
+            item.rootClass =
+                (PitchClass(static_cast<char>(first - 'A' + 'a')) + accidental + 12) % 12;
         } else {
             return Error("'" + token + "' is not a step: x X o . - a note or a chord");
         }
@@ -480,7 +542,8 @@ private:
         if (dash == std::string::npos) {
             if (!ParseInt(text, first)) return false;
             last = first;
-        } else if (!ParseInt(text.substr(0, dash), first) || !ParseInt(text.substr(dash + 1), last)) {
+        } else if (!ParseInt(text.substr(0, dash), first) ||
+                   !ParseInt(text.substr(dash + 1), last)) {
             return false;
         }
         if (first < 1 || last < first || last > bars) return false;
@@ -509,7 +572,8 @@ private:
             }
         }
         if (w[0] == "play") {
-            if (plain.size() != 1) return Error("play <pattern> [bars=a-b] [transpose=n] [on=instrument]");
+            if (plain.size() != 1)
+                return Error("play <pattern> [bars=a-b] [transpose=n] [on=instrument]");
             for (size_t i = 0; i < song_.patterns.size(); ++i) {
                 const Pattern& pattern = song_.patterns[i];
                 if (pattern.name != plain[0]) continue;
@@ -517,11 +581,12 @@ private:
                 const Instrument& inst = song_.instruments[on >= 0 ? on : pattern.instrument];
                 for (const PatternItem& item : pattern.items) {
                     float midi = item.type == PatternItem::Note ? static_cast<float>(item.midi)
-                                 : item.type == PatternItem::Hit && !IsDrum(inst.kind) ? inst.params.note
-                                                                                        : 64.0f;
+                                 : item.type == PatternItem::Hit && !IsDrum(inst.kind)
+                                     ? inst.params.note
+                                     : 64.0f;
                     if (midi + transpose < 0 || midi + transpose > 127)
-                        return Error("transposed by " + std::to_string(transpose) + ", '" + pattern.name +
-                                     "' leaves midi 0 to 127");
+                        return Error("transposed by " + std::to_string(transpose) + ", '" +
+                                     pattern.name + "' leaves midi 0 to 127");
                 }
                 s.plays.push_back({static_cast<int>(i), first, last, transpose, on});
                 return;
@@ -529,21 +594,29 @@ private:
             return Error("unknown pattern '" + plain[0] + "'");
         }
         if (plain.size() != 3 && plain.size() != 4)
-            return Error("sweep <instrument|master> <level|lowpass|highpass> <from> [to] [bars=a-b]");
+            return Error(
+                "sweep <instrument|master> <level|lowpass|highpass> <from> [to] [bars=a-b]");
         Sweep sw;
         sw.target = plain[0] == "master" ? -1 : FindInstrument(plain[0]);
-        if (plain[0] != "master" && sw.target < 0) return Error("unknown instrument '" + plain[0] + "'");
-        if (plain[1] == "level") sw.param = SweepParam::Level;
-        else if (plain[1] == "lowpass") sw.param = SweepParam::Lowpass;
-        else if (plain[1] == "highpass") sw.param = SweepParam::Highpass;
-        else return Error("a sweep moves level, lowpass or highpass");
+        if (plain[0] != "master" && sw.target < 0)
+            return Error("unknown instrument '" + plain[0] + "'");
+        if (plain[1] == "level")
+            sw.param = SweepParam::Level;
+        else if (plain[1] == "lowpass")
+            sw.param = SweepParam::Lowpass;
+        else if (plain[1] == "highpass")
+            sw.param = SweepParam::Highpass;
+        else
+            return Error("a sweep moves level, lowpass or highpass");
         if (!ParseNumber(plain[2], sw.from)) return Error("'" + plain[2] + "' is not a number");
         sw.to = sw.from;
-        if (plain.size() == 4 && !ParseNumber(plain[3], sw.to)) return Error("'" + plain[3] + "' is not a number");
-        float lo = sw.param == SweepParam::Level ? -90 : 20, hi = sw.param == SweepParam::Level ? 12 : 20000;
+        if (plain.size() == 4 && !ParseNumber(plain[3], sw.to))
+            return Error("'" + plain[3] + "' is not a number");
+        float lo = sw.param == SweepParam::Level ? -90 : 20,
+              hi = sw.param == SweepParam::Level ? 12 : 20000;
         if (sw.from < lo || sw.from > hi || sw.to < lo || sw.to > hi)
-            return Error(plain[1] + " values must be " + std::to_string(static_cast<int>(lo)) + " to " +
-                         std::to_string(static_cast<int>(hi)));
+            return Error(plain[1] + " values must be " + std::to_string(static_cast<int>(lo)) +
+                         " to " + std::to_string(static_cast<int>(hi)));
         sw.firstBar = first;
         sw.lastBar = last;
         s.sweeps.push_back(sw);
@@ -557,7 +630,6 @@ private:
     Block block_ = Block::None;
     Pattern pattern_;
     int patternLine_ = 0;
-
 };
 
 }  // namespace
@@ -669,19 +741,23 @@ std::vector<NoteEvent> SequenceSong(const Song& song) {
                         e.instrument = instrument;
                         e.midi = midi;
                         e.seed = HashSeed(song.seed, serial++);
-                        float jitter = p.humanize * (static_cast<float>(e.seed >> 8) / 16777216.0f - 0.5f);
+                        float jitter =
+                            p.humanize * (static_cast<float>(e.seed >> 8) / 16777216.0f - 0.5f);
                         e.velocity = std::clamp(velocity * (1.0f + jitter), 0.05f, 1.0f);
                         events.push_back(e);
                     };
                     if (item.type == PatternItem::Hit) {
                         // A drum's hit keeps the drum's own tuning.
-                        add(step, stepEnd, IsDrum(inst.kind) ? -1.0f : p.note + play.transpose, item.velocity);
+                        add(step, stepEnd, IsDrum(inst.kind) ? -1.0f : p.note + play.transpose,
+                            item.velocity);
                     } else if (item.type == PatternItem::Note) {
-                        add(step, stepEnd, static_cast<float>(item.midi + play.transpose), item.velocity);
+                        add(step, stepEnd, static_cast<float>(item.midi + play.transpose),
+                            item.velocity);
                     } else {
                         std::vector<int> notes = VoiceChord(item, p, play.transpose);
                         if (p.arp == Arp::None) {
-                            for (int n : notes) add(step, stepEnd, static_cast<float>(n), item.velocity);
+                            for (int n : notes)
+                                add(step, stepEnd, static_cast<float>(n), item.velocity);
                             continue;
                         }
                         // The arpeggio climbs the voicing through its octaves.
@@ -690,7 +766,8 @@ std::vector<NoteEvent> SequenceSong(const Song& song) {
                             for (int n : notes) run.push_back(n + 12 * o);
                         if (p.arp == Arp::Down) std::reverse(run.begin(), run.end());
                         if (p.arp == Arp::UpDown && run.size() > 2)
-                            for (int i = static_cast<int>(run.size()) - 2; i > 0; --i) run.push_back(run[i]);
+                            for (int i = static_cast<int>(run.size()) - 2; i > 0; --i)
+                                run.push_back(run[i]);
                         int rate = static_cast<int>(p.rate);
                         int k = 0;
                         for (int s = step; s < stepEnd; s += rate, ++k) {

@@ -10,42 +10,59 @@
 
 namespace music {
 
-enum class Kind { Kick, Snare, Clap, Hat, Shaker, Rim, Tom, Crash, Noise, Bass, Pad, Lead, Pluck, Bell };
+enum class Kind {
+    Kick,
+    Snare,
+    Clap,
+    Hat,
+    Shaker,
+    Rim,
+    Tom,
+    Crash,
+    Noise,
+    Bass,
+    Pad,
+    Lead,
+    Pluck,
+    Bell
+};
 
 enum class Arp { None, Up, Down, UpDown };
 
 // Drums ring at their own pitch; a note on one retunes it.
-inline bool IsDrum(Kind k) { return k <= Kind::Noise; }
+inline bool IsDrum(Kind k) {
+    return k <= Kind::Noise;
+}
 
 // Every setting an instrument line may give; each kind reads the ones it
 // uses and starts from its own defaults (see instruments.cpp).
 struct Params {
-    float gain = 0;       // dB
-    float pan = 0;        // -1 left .. 1 right
-    float reverb = 0;     // send amounts, 0..1
+    float gain = 0;    // dB
+    float pan = 0;     // -1 left .. 1 right
+    float reverb = 0;  // send amounts, 0..1
     float delay = 0;
     float chorus = 0;
-    float duck = 0;       // depth of the ducking under the kick, 0..1
+    float duck = 0;  // depth of the ducking under the kick, 0..1
     float attack = 0.005f, decay = 0.2f, sustain = 0.7f, release = 0.1f;  // seconds, level
-    float cutoff = 2000, resonance = 0.2f, envmod = 0, fdecay = 0.2f;    // Hz, 0..1, Hz, s
-    float cutoff2 = 0;    // sweep end (noise)
-    float pitch = 50;     // Hz: drum tuning
-    float pitch2 = 150;   // Hz: kick and tom start of the pitch drop
-    float detune = 10;    // cents between unison oscillators
-    float voices = 3;     // unison oscillators (pad)
-    float width = 0.6f;   // stereo spread of the unison, 0..1
-    float vibrato = 0;    // semitones
+    float cutoff = 2000, resonance = 0.2f, envmod = 0, fdecay = 0.2f;     // Hz, 0..1, Hz, s
+    float cutoff2 = 0;                                                    // sweep end (noise)
+    float pitch = 50;                                                     // Hz: drum tuning
+    float pitch2 = 150;                // Hz: kick and tom start of the pitch drop
+    float detune = 10;                 // cents between unison oscillators
+    float voices = 3;                  // unison oscillators (pad)
+    float width = 0.6f;                // stereo spread of the unison, 0..1
+    float vibrato = 0;                 // semitones
     float ratio = 3.5f, index = 2.0f;  // FM (bell)
-    float sub = 0;        // sub oscillator level (bass)
-    float drive = 1;      // saturation before the output
-    float note = 60;      // midi note of a hit ('x') on a pitched instrument
-    float center = 62;    // chords are voiced within [center-6, center+6)
-    float root = 0;       // 1: chords add their root an octave below the voicing
-    float rate = 1;       // arpeggio: steps per note
-    float octaves = 1;    // arpeggio: octaves climbed
-    float gate = 0.8f;    // arpeggio: length of a note, in its steps
-    float humanize = 0;   // random velocity spread, 0..1
-    float lowcut = 20;    // Hz: the track's own high-pass (20: none)
+    float sub = 0;                     // sub oscillator level (bass)
+    float drive = 1;                   // saturation before the output
+    float note = 60;                   // midi note of a hit ('x') on a pitched instrument
+    float center = 62;                 // chords are voiced within [center-6, center+6)
+    float root = 0;                    // 1: chords add their root an octave below the voicing
+    float rate = 1;                    // arpeggio: steps per note
+    float octaves = 1;                 // arpeggio: octaves climbed
+    float gate = 0.8f;                 // arpeggio: length of a note, in its steps
+    float humanize = 0;                // random velocity spread, 0..1
+    float lowcut = 20;                 // Hz: the track's own high-pass (20: none)
     Arp arp = Arp::None;
 };
 
@@ -58,11 +75,11 @@ struct Instrument {
 // One step item of a pattern: a hit, a note, or a chord.
 struct PatternItem {
     int step = 0;
-    int length = 1;      // steps
+    int length = 1;  // steps
     float velocity = 0.75f;
     enum Type { Hit, Note, Chord } type = Hit;
-    int midi = 0;        // Note
-    int rootClass = 0;   // Chord: pitch class of the root
+    int midi = 0;                // Note
+    int rootClass = 0;           // Chord: pitch class of the root
     std::vector<int> intervals;  // Chord: semitones above the root
 };
 
@@ -111,9 +128,9 @@ struct Song {
     float tempo = 120;
     float swing = 0;  // delay of the odd sixteenths, in steps
     uint32_t seed = 1;
-    float masterGain = 0;  // dB
-    float ceiling = -1.5f; // dBFS, true peak
-    float tail = 4;        // seconds after the last bar
+    float masterGain = 0;   // dB
+    float ceiling = -1.5f;  // dBFS, true peak
+    float tail = 4;         // seconds after the last bar
     ReverbSettings reverb;
     DelaySettings delay;
     ChorusSettings chorus;
