@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool imagemagick libx11-dev
   sox libsox-fmt-mp3 espeak-ng lame vorbis-tools ffmpeg python3 python3-fonttools
   fonts-leckerli-one python3-pil

@@ -2,12 +2,14 @@
 # Installs what is missing, builds, and runs every test (unit, GL, end to end,
 # fuzz). Starts a virtual display when none is set.
 #
-#   scripts/test.sh              the test command (CI runs exactly this)
+#   scripts/test.sh              the test command (CI runs exactly this); it
+#                                first checks the sources' format (scripts/format.sh)
 #   scripts/test.sh --sanitize   the same tests built with AddressSanitizer,
 #                                UndefinedBehaviorSanitizer and leak detection
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+scripts/format.sh --check
 
 sanitize=OFF
 case "${1:-}" in
