@@ -13,7 +13,9 @@
 // the sound output, `7 files and fonts` reading the sounds and tracks and
 // building both outline fonts, `8 wait` the wait for the loader, `9 frame`
 // starting the music and the first frame. `textures` is when the loader
-// finished, counted from the start.
+// finished, counted from the start; `cpu` the processor time all the show's
+// threads took up to the first frame, which a machine busy with other work
+// changes less than the others.
 //
 // BM_PeakMemory: the show held on its heaviest scene (the aquarium with the
 // twelve fish of school 8, the clock and the scroller) for three seconds
@@ -108,13 +110,14 @@ struct MarkLine {
     std::string name;
     double at;
     long peakKb;
+    double cpuSeconds;
 };
 
 std::vector<MarkLine> ReadMarks(const fs::path& file) {
     std::vector<MarkLine> marks;
     std::ifstream in(file);
     MarkLine mark;
-    while (in >> mark.name >> mark.at >> mark.peakKb) marks.push_back(mark);
+    while (in >> mark.name >> mark.at >> mark.peakKb >> mark.cpuSeconds) marks.push_back(mark);
     return marks;
 }
 
@@ -197,6 +200,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         {"9 frame", "first-frame"}};
     std::map<std::string, double> totals;
     double texturesTotal = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         fs::remove(marks);
         const double start = Now();
@@ -211,6 +215,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         std::map<std::string, double> at;
         std::map<std::string, int> seen;
         for (const MarkLine& mark : ReadMarks(marks)) {
+            if (mark.name == "first-frame") cpuTotal += mark.cpuSeconds;
             const int n = ++seen[mark.name];
             at[n == 1 && mark.name != "context" && mark.name != "font"
                    ? mark.name
@@ -228,6 +233,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     const double runs = double(state.iterations());
     for (const auto& [step, seconds] : totals) state.counters[step] = 1000.0 * seconds / runs;
     state.counters["textures"] = 1000.0 * texturesTotal / runs;
+    state.counters["cpu"] = 1000.0 * cpuTotal / runs;
 }
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
