@@ -249,6 +249,9 @@ TEST_F(TextureLoaderTest, ADamagedPictureAmongGoodOnesIsReportedAndOnlyItsTextur
     });
     fs::remove("res/fish_03.jpg");
     Put("fish_03.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    // Decoding starts before the loader thread, as the show starts it.
+    SetTextureWorkerCount(4);
+    StartPreparingTextures();
     RunLoader(true, 4);
     EXPECT_EQ(TexturesLoaded.load(), 1);
     ASSERT_EQ(TextureLoadProblems().size(), 1u);
