@@ -3,6 +3,9 @@
 //
 //   ./build/bench/show_process_bench          (from anywhere, with DISPLAY)
 //
+// It times the executable built beside it, or the one INTERLUDE_EXE names:
+// two builds compared by one benchmark, with the same pictures and steps.
+//
 // BM_LaunchToFirstFrame: from starting the executable to its first presented
 // frame. Each counter is one step of the way, in ms, measured by
 // launch_marks (preloaded) where the show returns from the library call
@@ -134,7 +137,8 @@ pid_t StartShow(const ShowFolder& folder, const std::vector<std::string>& args,
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back(std::string("LD_PRELOAD=") + LAUNCH_MARKS_LIBRARY);
     env.push_back("INTERLUDE_LAUNCH_MARKS=" + marks.string());
-    std::vector<std::string> argv = {INTERLUDE_EXE};
+    const char* other = std::getenv("INTERLUDE_EXE");
+    std::vector<std::string> argv = {other && *other ? other : INTERLUDE_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
 
     std::vector<char*> argp, envp;
