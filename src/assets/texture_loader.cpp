@@ -179,18 +179,21 @@ public:
         PreparedPicture picture;
     };
 
-    explicit PictureWorkers(std::vector<TextureJob> jobs) : jobs_(std::move(jobs)) {
-        unsigned count = workerCount.load();
-        if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
+    explicit PictureWorkers(std::vector<TextureJob> jobs) : jobs_(std::move(jobs)) {}
+
+    // Starts workers until there are `count` (fewer if the system refuses
+    // threads; with none, TakeReady decodes itself).
+    void Staff(unsigned count) {
         std::lock_guard lock(mutex_);
-        for (unsigned i = 0; i < count; ++i) {
+        while (threads_.size() < count) {
             try {
                 threads_.emplace_back(&PictureWorkers::Work, this);
             } catch (const std::system_error&) {
-                break;  // fewer workers; with none, TakeReady decodes itself
+                break;
             }
         }
         maxHeld_ = threads_.size() + kPicturesWaiting;
+        changed_.notify_all();
     }
 
     ~PictureWorkers() {
@@ -280,6 +283,12 @@ private:
     DecodeScratch ownScratch_;  // without workers
 };
 
+// As many as the machine has cores, unless told otherwise.
+unsigned WorkerCount() {
+    const unsigned count = workerCount.load();
+    return count > 0 ? count : std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Workers set going by StartPreparingTextures, until a load takes them over.
 std::atomic<PictureWorkers*> startedWorkers{nullptr};
 
@@ -324,13 +333,18 @@ void SetTextureWorkerCount(unsigned count) {
 }
 
 void StartPreparingTextures() {
+    auto* workers = new PictureWorkers(AllJobs());
+    // One core is left to the thread that opens the window and loads the
+    // GL driver meanwhile.
+    workers->Staff(std::max(1u, WorkerCount() - 1));
     // Left running if no load follows: the process ends with them.
-    delete startedWorkers.exchange(new PictureWorkers(AllJobs()));
+    delete startedWorkers.exchange(workers);
 }
 
 std::vector<std::string> LoadAllTextures(AppContext* app) {
     std::unique_ptr<PictureWorkers> workers(startedWorkers.exchange(nullptr));
     if (!workers) workers = std::make_unique<PictureWorkers>(AllJobs());
+    workers->Staff(WorkerCount());
     return UploadAll(app, *workers);
 }
 
