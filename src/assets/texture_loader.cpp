@@ -181,11 +181,11 @@ public:
 
     explicit PictureWorkers(std::vector<TextureJob> jobs) : jobs_(std::move(jobs)) {}
 
-    // Starts workers until there are `count` (fewer if the system refuses
-    // threads; with none, TakeReady decodes itself).
+    // Starts workers until there are `count`, or one for each picture (fewer
+    // if the system refuses threads; with none, TakeReady decodes itself).
     void Staff(unsigned count) {
         std::lock_guard lock(mutex_);
-        while (threads_.size() < count) {
+        while (threads_.size() < std::min<size_t>(count, jobs_.size())) {
             try {
                 threads_.emplace_back(&PictureWorkers::Work, this);
             } catch (const std::system_error&) {
@@ -239,8 +239,10 @@ public:
     }
 
 private:
-    // Pictures made and not yet taken up are at most this many beyond one
-    // for each worker; each holds 5.3 MiB (level 0 and its mipmaps).
+    // Pictures being made or waiting, not yet taken up for upload, are at
+    // most the workers' count and this many more; each holds 5.3 MiB (level
+    // 0 and its mipmaps). With the one being uploaded and the one given back,
+    // no more pictures' memory exists than workers + 4.
     static constexpr size_t kPicturesWaiting = 2;
 
     void Work() {
