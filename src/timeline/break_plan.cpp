@@ -90,8 +90,8 @@ bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
     }
     const int64_t showEnd = end >= 0 ? end : lastRow;
     if (zero > showEnd) {
-        problems->push_back("the show ends at " + Clock(showEnd) + ", before its clock reads 00:00 at " +
-                            Clock(zero));
+        problems->push_back("the show ends at " + Clock(showEnd) +
+                            ", before its clock reads 00:00 at " + Clock(zero));
     }
     if (problems->size() != problemsBefore) return false;
     *timeline = BreakTimeline{loop.inRow, loop.outRow, static_cast<int32_t>(zero),
@@ -115,8 +115,8 @@ BreakPlan PlanBreak(const BreakTimeline& timeline, double breakSeconds) {
     }
     plan.fit = BreakFit::Fitted;
     const double sectionRows = breakSeconds * ROWS_PER_SECOND - static_cast<double>(fixedRows);
-    const int64_t played = static_cast<int64_t>(std::floor(sectionRows / kRowsPerBar + 0.5)) *
-                           kRowsPerBar;
+    const int64_t played =
+        static_cast<int64_t>(std::floor(sectionRows / kRowsPerBar + 0.5)) * kRowsPerBar;
     // A section of no rows is no timeline ReadBreakTimeline gives.
     plan.wholePasses = length > 0 ? played / length : 0;
     plan.cutPassRows = static_cast<int32_t>(length > 0 ? played % length : 0);
@@ -156,7 +156,8 @@ std::string FormatShowTime(int64_t rows) {
 namespace {
 
 // A span of show time, the music it plays and what it leaves out.
-std::string PlanLine(int64_t showFrom, int64_t musicFrom, int64_t musicTo, const std::string& what) {
+std::string PlanLine(int64_t showFrom, int64_t musicFrom, int64_t musicTo,
+                     const std::string& what) {
     const std::string show = Clock(showFrom) + "-" + Clock(showFrom + (musicTo - musicFrom));
     const std::string music = Clock(musicFrom) + "-" + Clock(musicTo);
     char text[160];
@@ -186,9 +187,9 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
                " hours a show is fitted to\n";
     }
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
-    std::string text = "a break of " + Seconds(plan.breakSeconds) + ": " +
-                       std::to_string(passes) + " pass" + (passes == 1 ? "" : "es") +
-                       " of the loop section " + Clock(t.loopInRow) + "-" + Clock(t.loopOutRow) +
+    std::string text = "a break of " + Seconds(plan.breakSeconds) + ": " + std::to_string(passes) +
+                       " pass" + (passes == 1 ? "" : "es") + " of the loop section " +
+                       Clock(t.loopInRow) + "-" + Clock(t.loopOutRow) +
                        "; the clock reads 00:00 at " + Clock(plan.zeroShowRow) +
                        ", the show ends at " + Clock(plan.endShowRow) + "\n";
     text += PlanLine(0, 0, t.loopInRow, "the opening and the announcement");

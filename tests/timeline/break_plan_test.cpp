@@ -189,16 +189,16 @@ TEST(BreakTimeline, ReadFromTheControlTracks) {
     constexpr int32_t kMusicEnd = 9600;
     BreakTimeline timeline;
     std::vector<std::string> problems;
-    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {960, 8640, 0}, kClock,
-                                  kMusicEnd, &timeline, &problems))
+    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {960, 8640, 0}, kClock, kMusicEnd,
+                                  &timeline, &problems))
         << ::testing::PrintToString(problems);
     EXPECT_EQ(timeline.loopInRow, 960);
     EXPECT_EQ(timeline.loopOutRow, 8640);
     EXPECT_EQ(timeline.zeroRow, 9200);
     EXPECT_EQ(timeline.endRow, 9560);
     // The section may run up to the clock's 00:00.
-    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {800, 9200, 0}, kClock,
-                                  kMusicEnd, &timeline, &problems));
+    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {800, 9200, 0}, kClock, kMusicEnd,
+                                  &timeline, &problems));
 
     const struct {
         trackc::LoopSection loop;
