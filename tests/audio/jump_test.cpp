@@ -62,7 +62,9 @@ TEST_F(Jumping, GoesOnAtTheNewPlaceWithoutAStepAndThePositionFollows) {
     };
     const StereoFrames out = Mix(kTotal + kRate / 10, [&](int done) {
         EXPECT_EQ(platform::StreamBytePosition(music), 4 * expected(done)) << done;
-        EXPECT_EQ(platform::StreamJumpsTaken(music), done < kFrom ? 0u : done < kSecond ? 1u : 2u)
+        EXPECT_EQ(platform::StreamJumpsTaken(music), done < kFrom     ? 0u
+                                                     : done < kSecond ? 1u
+                                                                      : 2u)
             << done;
     });
 
@@ -157,7 +159,8 @@ TEST_F(MusicClock, FollowsTheJumpsWithTheMusicAndWithout) {
     for (const bool withMusic : {true, false}) {
         SCOPED_TRACE(withMusic ? "music" : "silent clock");
         std::filesystem::remove("res/bandesonore.ogg");
-        if (withMusic) std::filesystem::copy_file(FixturePath("music_4s.ogg"), "res/bandesonore.ogg");
+        if (withMusic)
+            std::filesystem::copy_file(FixturePath("music_4s.ogg"), "res/bandesonore.ogg");
         ASSERT_TRUE(OpenAudio());
         EXPECT_EQ(musicStream != 0, withMusic);
         SetMusicJumps(jumps);

@@ -9,6 +9,7 @@
 // loop section of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -191,13 +192,18 @@ int Check(const std::vector<std::string>& args) {
                      check.problems.size() == 1 ? "" : "s");
         return kExitInvalid;
     }
-    std::printf(
-        "trackc: %s passes: the show ends at %s with event 107; the music lasts %s\n",
-        sourcePath.c_str(),
-        trackc::FormatTime(static_cast<int32_t>(check.endRow), trackc::TimeStyle::Clock).c_str(),
-        trackc::FormatTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND),
-                           trackc::TimeStyle::Clock)
-            .c_str());
+    std::string loop;
+    if (check.breakTimeline) {
+        const BreakTimeline& timeline = *check.breakTimeline;
+        loop = "; the loop section " + Clock(timeline.loopInRow) + "-" +
+               Clock(timeline.loopOutRow) + " fits it to breaks from " +
+               FormatShowTime(static_cast<int64_t>(
+                   std::ceil(PlanBreak(timeline, 0).shortestSeconds * ROWS_PER_SECOND))) +
+               " to " + std::to_string(static_cast<int>(kLongestBreakSeconds / 3600)) + " hours";
+    }
+    std::printf("trackc: %s passes: the show ends at %s with event 107; the music lasts %s%s\n",
+                sourcePath.c_str(), Clock(static_cast<int32_t>(check.endRow)).c_str(),
+                Clock(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND)).c_str(), loop.c_str());
     return kExitOk;
 }
 
