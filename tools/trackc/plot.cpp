@@ -407,6 +407,16 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
     canvas.Fill(kMargin, bottom, right, bottom + 1, kInk);
 
+    // The loop section: a bar in its own lane, its ends through every lane.
+    if (source.loop) {
+        const int x0 = xOf(source.loop->inRow), x1 = xOf(source.loop->outRow);
+        text.Draw(&canvas, "loop " + Clock(source.loop->inRow) + "-" + Clock(source.loop->outRow),
+                  kMargin, loopTop + 16, kLabelSize, kInk);
+        canvas.Fill(x0, loopTop + 4, x1, loopTop + kLoopLane - 4, kLoopMark, 0.35f);
+        for (const int x : {x0, x1})
+            canvas.Fill(x - 1, loopTop + 2, x + 1, bottom, kLoopMark, 0.7f);
+    }
+
     // After the end of the show, and of the music, nothing is seen.
     const double musicEnd = options.endRow > 0 ? options.endRow : endRow;
     const double seenEnd = show ? std::min(marks.end, musicEnd) : musicEnd;
@@ -423,13 +433,12 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
                                     ? "the show is over (event 107)"
                                     : "the music is over";
         // Where the rest of the picture is too narrow for it, the note goes
-        // above the scenes, ending where the grey begins.
+        // above the scenes (and the loop), ending where the grey begins.
         const int whyWidth = text.Width(why, kLabelSize);
         if (x + 6 + whyWidth <= right) {
             text.Draw(&canvas, why, x + 6, sceneTop + 20, kLabelSize, kInk);
         } else {
-            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), sceneTop - 6, kLabelSize,
-                      kInk);
+            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), loopTop - 6, kLabelSize, kInk);
         }
     }
 
@@ -459,22 +468,6 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
                     x + text.Draw(&canvas, label, x, eventTop + 22 + line * 14, kSmallSize, color);
                 break;
             }
-        }
-    }
-    // The loop section: a bar in its own lane, its ends through every lane.
-    if (source.loop) {
-        const int x0 = xOf(source.loop->inRow), x1 = xOf(source.loop->outRow);
-        text.Draw(&canvas, "loop", kMargin, loopTop + 16, kLabelSize, kInk);
-        canvas.Fill(x0, loopTop + 3, x1, loopTop + kLoopLane - 3, kLoopMark, 0.3f);
-        for (const int x : {x0, x1}) {
-            canvas.Fill(x - 1, loopTop + 3, x + 1, bottom, kLoopMark, 0.7f);
-        }
-        const std::string in = "in " + Clock(source.loop->inRow);
-        const std::string out = "out " + Clock(source.loop->outRow);
-        const int inWidth = text.Width(in, kSmallSize), outWidth = text.Width(out, kSmallSize);
-        if (x1 - x0 >= inWidth + outWidth + 16) {
-            text.Draw(&canvas, in, x0 + 4, loopTop + 15, kSmallSize, kInk);
-            text.Draw(&canvas, out, x1 - 4 - outWidth, loopTop + 15, kSmallSize, kInk);
         }
     }
     return canvas.SavePng(pngPath, error);
