@@ -27,8 +27,7 @@ struct ShowTimeline {
         std::ostringstream text;
         text << in.rdbuf();
         std::vector<std::string> errors;
-        if (!trackc::ParseTrackSource(text.str(), "show/sync.tracks", nullptr, &source,
-                                      &errors) ||
+        if (!trackc::ParseTrackSource(text.str(), "show/sync.tracks", nullptr, &source, &errors) ||
             !source.loop) {
             std::fprintf(stderr, "run from the repository root: show/sync.tracks\n");
             std::exit(1);

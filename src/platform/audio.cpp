@@ -164,7 +164,10 @@ struct Stream {
     float gainTarget = 1.0f;
     float gainStep = 0.0f;
     int rampLeft = 0;
+    // The list in force as the mixer took it up, known by its number: an
+    // older list may be freed and its memory given to a newer one.
     const JumpList* activeList = nullptr;
+    uint64_t activeListId = 0;
     size_t nextJump = 0;
     bool jumpDue = false;  // the play has reached the next jump's crossfade
     int fadeDone = -1;     // frames of the crossfade under way; -1: none
@@ -258,11 +261,6 @@ Stream* Lookup(StreamHandle handle) {
 
 // ---- The mixer thread ------------------------------------------------------
 
-// The jumps taken of the list in force, for the segment.
-uint64_t ActiveListId(const Stream& stream) {
-    return stream.activeList ? stream.activeList->id : 0;
-}
-
 void OpenSegment(Stream& stream, int64_t deviceFrame) {
     PlaySegment& segment = stream.segment;
     segment.lock.BeginWrite();
@@ -271,7 +269,7 @@ void OpenSegment(Stream& stream, int64_t deviceFrame) {
     segment.deviceEnd.store(std::numeric_limits<int64_t>::max(), std::memory_order_relaxed);
     segment.sourceStart.store(stream.sound.position(), std::memory_order_relaxed);
     segment.sourceEnd.store(stream.sound.position(), std::memory_order_relaxed);
-    segment.jumpList.store(ActiveListId(stream), std::memory_order_relaxed);
+    segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
     segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
     segment.byJump.store(false, std::memory_order_relaxed);
     segment.lock.EndWrite();
@@ -291,7 +289,7 @@ void OpenJumpSegment(Stream& stream, int64_t deviceFrame) {
     segment.deviceStart.store(deviceFrame, std::memory_order_relaxed);
     segment.sourceStart.store(stream.sound.position(), std::memory_order_relaxed);
     segment.sourceEnd.store(stream.sound.position(), std::memory_order_relaxed);
-    segment.jumpList.store(ActiveListId(stream), std::memory_order_relaxed);
+    segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
     segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
     segment.lock.EndWrite();
 }
@@ -320,20 +318,23 @@ void ReleaseStream(Stream& stream, int64_t deviceFrame) {
     stream.state.store(kReleased, std::memory_order_release);
 }
 
-// Takes up a list the main thread has given since the last block. A
-// crossfade under way still ends in its jump.
+// Takes up a list the main thread has given since the last block; a
+// crossfade under way ends in its jump of the old list first.
 void FollowJumpList(Stream& stream) {
+    if (stream.fadeDone >= 0) return;
     const JumpList* list = stream.jumpList.load(std::memory_order_acquire);
-    if (list == stream.activeList) return;
+    const uint64_t id = list ? list->id : 0;
+    if (id == stream.activeListId) return;
     stream.activeList = list;
+    stream.activeListId = id;
     stream.nextJump = list ? list->first : 0;
     stream.jumpDue = false;
     stream.mixerNextJump.store(stream.nextJump, std::memory_order_relaxed);
-    stream.mixerList.store(ActiveListId(stream), std::memory_order_release);
+    stream.mixerList.store(stream.activeListId, std::memory_order_release);
     if (stream.segmentOpen) {
         PlaySegment& segment = stream.segment;
         segment.lock.BeginWrite();
-        segment.jumpList.store(ActiveListId(stream), std::memory_order_relaxed);
+        segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
         segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
         segment.byJump.store(false, std::memory_order_relaxed);
         segment.lock.EndWrite();
@@ -357,7 +358,7 @@ uint64_t FadeStart(const Mixer& mixer, const Stream& stream, const JumpList::Pla
 // The spare for the next jump, if the main thread has it ready.
 bool TakeSpare(Stream& stream) {
     if (stream.spareState.load(std::memory_order_acquire) != kSpareReady) return false;
-    if (stream.spareList.load(std::memory_order_relaxed) != ActiveListId(stream) ||
+    if (stream.spareList.load(std::memory_order_relaxed) != stream.activeListId ||
         stream.spareJump.load(std::memory_order_relaxed) != stream.nextJump) {
         return false;
     }
@@ -687,7 +688,6 @@ void FinishPending(Mixer& mixer, Stream& stream) {
     }
 }
 
-// Finishes what waited for the mixer to let go of its stream.
 // Whether the mixer may be reading the stream now or at any moment.
 bool MixerHolds(const Stream& stream) {
     const uint8_t state = stream.state.load(std::memory_order_acquire);
@@ -704,17 +704,20 @@ void FreeOldJumpLists(Stream& stream) {
     stream.jumpLists.erase(stream.jumpLists.begin(), stream.jumpLists.end() - 1);
 }
 
+// The jump of `list` the mixer takes next: its own count once it has taken
+// the list up. A count read as the list changes may be stale; the mixer
+// then refuses the spare until it is made ready again.
+size_t NextJumpOf(const Stream& stream, const JumpList& list) {
+    if (stream.mixerList.load(std::memory_order_acquire) != list.id) return list.first;
+    return stream.mixerNextJump.load(std::memory_order_acquire);
+}
+
 // Makes the spare ready at the new place of the jump the mixer takes next:
 // a crossfade's length before it, so that the place itself is heard whole.
 void PrepareSpare(Mixer& mixer, Stream& stream) {
     if (stream.jumpLists.empty() || !stream.spareDecoder) return;
     const JumpList& list = *stream.jumpLists.back();
-    // The mixer's own count once it has taken up the list; a count read
-    // as the list changes may be stale, and the mixer then refuses the
-    // spare until it is made ready again.
-    size_t next = list.first;
-    if (MixerHolds(stream) && stream.mixerList.load(std::memory_order_acquire) == list.id)
-        next = stream.mixerNextJump.load(std::memory_order_acquire);
+    const size_t next = NextJumpOf(stream, list);
     if (next >= list.places.size()) return;
     const uint8_t state = stream.spareState.load(std::memory_order_acquire);
     if (state == kSpareInUse) return;
@@ -742,6 +745,8 @@ void PrepareSpare(Mixer& mixer, Stream& stream) {
     stream.spareState.store(kSpareReady, std::memory_order_release);
 }
 
+// Finishes what waited for the mixer to let go of its stream, and keeps
+// its jumps' spare ready.
 void ServicePending(Mixer& mixer) {
     const int count = mixer.streamCount.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
@@ -1086,7 +1091,8 @@ HeardPlace Heard(Mixer& mixer, Stream& stream) {
 
     // A play not yet begun in the mixer stands where it starts.
     const JumpList* list = stream.jumpLists.empty() ? nullptr : stream.jumpLists.back().get();
-    HeardPlace place{double(stream.playStart), list ? list->id : 0, list ? list->first : 0};
+    HeardPlace place{double(stream.playStart), list ? list->id : 0,
+                     list ? NextJumpOf(stream, *list) : 0};
     if (now.play != stream.currentPlay) return place;
     if (list && now.jumpList == list->id) place.jumpsTaken = now.jumpsTaken;
     const double heard = HeardFrame(mixer);
