@@ -66,9 +66,9 @@ void StopVoiceLines();
 // another, in music seconds, taken in order as the music reaches each
 // place, with a short crossfade (platform::kJumpCrossfadeSeconds). From a
 // jump on, MusicSeconds reads the new place, so the rows go on from there.
-// Replaces the jumps given before; the first `taken` count as taken. The
-// silent clock (no music) jumps the same way, at once. The plain show gives
-// none.
+// Replaces the jumps given before; the first `taken` count as taken. Call
+// it after OpenAudio, before or after StartMusic. The silent clock (no
+// music) jumps the same way, at once. The plain show gives none.
 struct MusicJump {
     double fromSeconds;
     double toSeconds;

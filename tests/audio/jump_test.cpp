@@ -1,18 +1,26 @@
 // A stream that jumps, as the show's music does when it is fitted to a
-// break: what is heard at the seam, where the position stands, and the
-// show's music clock following the jumps, with and without a music file.
+// break: what is heard at the seam (of a test tone, and of the show's own
+// music at the joins of its loop section), where the position stands, and
+// the show's music clock following the jumps, with and without a music file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "app/countdown.h"
 #include "offline_mixer_fixture.h"
 #include "platform/audio.h"
 #include "sound_fixtures.h"
 #include "timeline/audio.h"
+#include "timeline/break_plan.h"
+#include "timeline/show_tracks.h"
+#include "timeline/track_text.h"
 
 namespace {
 
@@ -20,18 +28,6 @@ using platform::StreamHandle;
 
 constexpr int kRate = platform::kOutputRate;
 constexpr int kFade = kRate * 3 / 100;  // the crossfade, 30 ms
-
-// The largest step from one sample to the next in either channel of
-// frames [first, first + count).
-int LargestStep(const StereoFrames& frames, size_t first, size_t count) {
-    int largest = 0;
-    for (size_t i = first + 1; i < first + count; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            largest = std::max(largest, std::abs(frames[2 * i + c] - frames[2 * (i - 1) + c]));
-        }
-    }
-    return largest;
-}
 
 class Jumping : public OfflineMixerTest {};
 
@@ -122,6 +118,73 @@ TEST_F(Jumping, AResampledMonoStreamJumpsToo) {
     // A crossfade's length in source frames is not whole here: within a frame.
     EXPECT_NEAR(platform::StreamBytePosition(line), 2 * (4410 + 2205), 2);
     EXPECT_EQ(platform::StreamJumpsTaken(line), 1u);
+}
+
+// ---- the show's own music at the joins of its loop --------------------------
+
+const std::string kSourceDir = SOURCE_DIR;
+
+// Two seconds of the committed music from a second before `fromRow`, as
+// the show's mixer plays it, jumping there to `toRow` when one is given.
+StereoFrames TwoSecondsAround(int32_t fromRow, int32_t toRow = -1) {
+    constexpr int64_t kBytesPerRow = kRate / 20 * 4;
+    EXPECT_TRUE(platform::OpenOfflineMixer());
+    platform::StartAudioOutput();
+    const StreamHandle music =
+        platform::CreateStreamFromFile((kSourceDir + "/res/bandesonore.ogg").c_str());
+    EXPECT_NE(music, 0u);
+    if (toRow >= 0) {
+        const platform::StreamJump jump{fromRow * kBytesPerRow, toRow * kBytesPerRow};
+        platform::SetStreamJumps(music, {&jump, 1});
+    }
+    platform::SeekStream(music, (fromRow - 20) * kBytesPerRow);
+    platform::PlayStream(music, false);
+    StereoFrames out(2 * 2 * kRate);
+    for (int done = 0; done < 2 * kRate; done += kRate / 100) {
+        platform::MixOffline(out.data() + 2 * done, kRate / 100);
+        platform::StreamBytePosition(music);  // as the show reads its clock every frame
+    }
+    platform::CloseAudioOutput();
+    return out;
+}
+
+TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
+    std::ifstream in(kSourceDir + "/show/sync.tracks");
+    std::ostringstream text;
+    text << in.rdbuf();
+    trackc::TrackSource source;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(trackc::ParseTrackSource(text.str(), "sync.tracks", nullptr, &source, &errors));
+    ASSERT_TRUE(source.loop);
+    KeyTrack controls[2] = {};
+    for (const trackc::Track& track : source.tracks) {
+        for (int i : {kControl1, kControl2}) {
+            if (track.name == kShowTrackNames[i]) trackc::LoadSourceTrack(track, &controls[i]);
+        }
+    }
+    BreakTimeline timeline;
+    ASSERT_TRUE(ReadBreakTimeline(&controls[kControl1], &controls[kControl2], *source.loop,
+                                  kCountdownFromSeconds, 8 * 60 * 20, &timeline, &errors))
+        << ::testing::PrintToString(errors);
+    for (KeyTrack& track : controls) std::free(track.keys);
+
+    // The jumps of breaks of twice the show, 12:37, five minutes and the
+    // shortest: back to the loop in, and on to the loop out from four bars.
+    std::vector<BreakJump> joins;
+    for (double seconds : {2 * 460.0, 757.0, 300.0, 76.0}) {
+        for (const BreakJump& jump : BreakJumps(PlanBreak(timeline, seconds))) {
+            if (std::find(joins.begin(), joins.end(), jump) == joins.end()) joins.push_back(jump);
+        }
+    }
+    ASSERT_EQ(joins.size(), 5u);
+    for (const BreakJump& join : joins) {
+        SCOPED_TRACE(std::to_string(join.fromRow) + " to " + std::to_string(join.toRow));
+        // The music itself within half a second of where it leaves and lands.
+        const int nearby = std::max(LargestStep(TwoSecondsAround(join.fromRow), kRate / 2, kRate),
+                                    LargestStep(TwoSecondsAround(join.toRow), kRate / 2, kRate));
+        const StereoFrames joined = TwoSecondsAround(join.fromRow, join.toRow);
+        EXPECT_LE(LargestStep(joined, kRate - kFade - 10, kFade + 20), nearby);
+    }
 }
 
 // The show's clock on the offline mixer, from a folder of its own.

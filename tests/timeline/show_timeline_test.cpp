@@ -18,14 +18,11 @@
 #include "render/outline_text.h"
 #include "show_check.h"
 #include "show_tracks_text.h"
-#include "timeline/break_plan.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
 
 namespace {
-
-using StereoFrames = std::vector<int16_t>;
 
 const std::string kSourceDir = SOURCE_DIR;
 const std::string kTimeline = kSourceDir + "/show/sync.tracks";
@@ -87,76 +84,6 @@ TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
     EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
     EXPECT_TRUE(check.endsByEvent);
     EXPECT_TRUE(check.breakTimeline) << "the loop section does not fit the show";
-}
-
-// ---- the music across the loop's joins --------------------------------------
-
-// Two seconds of the committed music from a second before `fromRow`, as
-// the show's mixer plays it, jumping there to `toRow` when one is given.
-StereoFrames TwoSecondsAround(int32_t fromRow, int32_t toRow = -1) {
-    constexpr int64_t kBytesPerRow = 44100 / 20 * 4;
-    EXPECT_TRUE(platform::OpenOfflineMixer());
-    platform::StartAudioOutput();
-    const platform::StreamHandle music =
-        platform::CreateStreamFromFile((kSourceDir + "/res/bandesonore.ogg").c_str());
-    EXPECT_NE(music, 0u);
-    if (toRow >= 0) {
-        const platform::StreamJump jump{fromRow * kBytesPerRow, toRow * kBytesPerRow};
-        platform::SetStreamJumps(music, {&jump, 1});
-    }
-    platform::SeekStream(music, (fromRow - 20) * kBytesPerRow);
-    platform::PlayStream(music, false);
-    StereoFrames out(2 * 2 * 44100);
-    for (size_t done = 0; done < out.size() / 2; done += 441) {
-        platform::MixOffline(out.data() + 2 * done, 441);
-        platform::StreamBytePosition(music);  // as the show reads its clock every frame
-    }
-    platform::CloseAudioOutput();
-    return out;
-}
-
-// The largest step from one sample to the next in frames [first, first + count).
-int LargestStep(const StereoFrames& frames, size_t first, size_t count) {
-    int largest = 0;
-    for (size_t i = first + 1; i < first + count; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            largest = std::max(largest, std::abs(frames[2 * i + c] - frames[2 * (i - 1) + c]));
-        }
-    }
-    return largest;
-}
-
-TEST(ShowTimeline, TheMusicRunsOnAcrossEveryJoinOfItsLoop) {
-    trackc::TrackSource source;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(
-        trackc::ParseTrackSource(ReadFile(kTimeline), kTimeline, nullptr, &source, &errors));
-    double musicSeconds = 0;
-    std::string error;
-    ASSERT_TRUE(
-        trackc::SoundFileSeconds(kSourceDir + "/res/bandesonore.ogg", &musicSeconds, &error));
-    const auto timeline = trackc::CheckShowTimeline(source, kTimeline, musicSeconds).breakTimeline;
-    ASSERT_TRUE(timeline);
-    // The jumps of breaks of twice the show, 12:37, five minutes and the
-    // shortest: back to the loop in, and on to the loop out from four bars.
-    std::vector<BreakJump> joins;
-    for (double seconds : {2 * 460.0, 757.0, 300.0, 76.0}) {
-        for (const BreakJump& jump : BreakJumps(PlanBreak(*timeline, seconds))) {
-            if (std::find(joins.begin(), joins.end(), jump) == joins.end()) joins.push_back(jump);
-        }
-    }
-    ASSERT_EQ(joins.size(), 5u);
-    constexpr int kSecond = 44100;
-    constexpr int kFade = kSecond * 3 / 100;
-    for (const BreakJump& join : joins) {
-        SCOPED_TRACE(std::to_string(join.fromRow) + " to " + std::to_string(join.toRow));
-        // The music itself within half a second of where it leaves and lands.
-        const int nearby =
-            std::max(LargestStep(TwoSecondsAround(join.fromRow), kSecond / 2, kSecond),
-                     LargestStep(TwoSecondsAround(join.toRow), kSecond / 2, kSecond));
-        const StereoFrames joined = TwoSecondsAround(join.fromRow, join.toRow);
-        EXPECT_LE(LargestStep(joined, kSecond - kFade - 10, kFade + 20), nearby);
-    }
 }
 
 // ---- the story, frame by frame ----------------------------------------------
