@@ -49,6 +49,16 @@ StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count) {
     return StereoFrames(frames.begin() + 2 * first, frames.begin() + 2 * (first + count));
 }
 
+int LargestStep(const StereoFrames& frames, size_t first, size_t count) {
+    int largest = 0;
+    for (size_t i = first + 1; i < first + count; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            largest = std::max(largest, std::abs(frames[2 * i + c] - frames[2 * (i - 1) + c]));
+        }
+    }
+    return largest;
+}
+
 int MaxDifference(const StereoFrames& a, const StereoFrames& b) {
     if (a.size() != b.size()) return 65536;
     int largest = 0;

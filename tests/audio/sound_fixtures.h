@@ -16,6 +16,9 @@ using StereoFrames = std::vector<int16_t>;
 StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count);
 // Largest difference between two takes of the same sound, in 16-bit steps.
 int MaxDifference(const StereoFrames& a, const StereoFrames& b);
+// Largest step from one sample to the next in either channel of frames
+// [first, first + count): a click shows as one beyond the sound's own.
+int LargestStep(const StereoFrames& frames, size_t first, size_t count);
 // One channel (0 left, 1 right) of frames [first, first + count).
 std::vector<double> Channel(const StereoFrames& frames, int channel, size_t first, size_t count);
 // Sign changes per second of a signal at `rate`: twice a pure tone's pitch.

@@ -54,6 +54,10 @@ TEST(ShowTimeline, CommittedTrackFilesAreWhatTheSourceCompilesTo) {
         EXPECT_TRUE(ReadFile(file) == trackc::EncodeTrackFile(*track))
             << file << " is not what the source compiles to: run trackc compile show/sync.tracks";
     }
+    ASSERT_TRUE(source.loop) << "the show has no loop section to fit it to a break";
+    EXPECT_TRUE(ReadFile(trackc::LoopFilePath(kSourceDir + "/res", kShowTrackSetName)) ==
+                trackc::EncodeLoopFile(source.loop))
+        << "res/sync.loop.track is not what the source compiles to";
 }
 
 TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
@@ -79,6 +83,7 @@ TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
         trackc::CheckShowTimeline(source, kTimeline, musicSeconds, voiceLines);
     EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
     EXPECT_TRUE(check.endsByEvent);
+    EXPECT_TRUE(check.breakTimeline) << "the loop section does not fit the show";
 }
 
 // ---- the story, frame by frame ----------------------------------------------

@@ -32,6 +32,7 @@ constexpr Rgb kCurve{20, 70, 170};
 constexpr Rgb kKeyDot{200, 60, 20};
 constexpr Rgb kEventMark{190, 20, 60};
 constexpr Rgb kResetMark{20, 140, 80};
+constexpr Rgb kLoopMark{120, 60, 170};
 
 // An RGB picture with blending by coverage.
 class Canvas {
@@ -198,6 +199,7 @@ bool ReadAtClipRows(const std::string& base, const std::string& name) {
 constexpr int kMargin = 16;
 constexpr int kLabelWidth = 190;
 constexpr int kTitleHeight = 40;
+constexpr int kLoopLane = 22;
 constexpr int kSceneLane = 30;
 constexpr int kEventLane = 40;
 constexpr int kTrackLane = 54;
@@ -273,7 +275,9 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
 
     const bool show = source.base == kShowTrackSetName;
-    const int lanesTop = kMargin + kTitleHeight + (show ? kSceneLane + kEventLane : 0);
+    const int loopTop = kMargin + kTitleHeight;
+    const int sceneTop = loopTop + (source.loop ? kLoopLane : 0);
+    const int lanesTop = sceneTop + (show ? kSceneLane + kEventLane : 0);
     const int height =
         lanesTop + static_cast<int>(tracks.size()) * kTrackLane + kAxisHeight + kMargin;
     const int width = std::max(options.width, kLabelWidth + 2 * kMargin + 200);
@@ -296,7 +300,6 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     const Marks marks = show ? ReadMarks(control1, control2, endRow,
                                          std::max(1.0 / 8.0, endRow / (right - left) / 4))
                              : Marks{};
-    const int sceneTop = kMargin + kTitleHeight;
     const int eventTop = sceneTop + kSceneLane;
     if (show) {
         text.Draw(&canvas, "scenes", kMargin, sceneTop + 20, kLabelSize, kInk);
@@ -404,6 +407,16 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
     canvas.Fill(kMargin, bottom, right, bottom + 1, kInk);
 
+    // The loop section: a bar in its own lane, its ends through every lane.
+    if (source.loop) {
+        const int x0 = xOf(source.loop->inRow), x1 = xOf(source.loop->outRow);
+        text.Draw(&canvas, "loop " + Clock(source.loop->inRow) + "-" + Clock(source.loop->outRow),
+                  kMargin, loopTop + 16, kLabelSize, kInk);
+        canvas.Fill(x0, loopTop + 4, x1, loopTop + kLoopLane - 4, kLoopMark, 0.35f);
+        for (const int x : {x0, x1})
+            canvas.Fill(x - 1, loopTop + 2, x + 1, bottom, kLoopMark, 0.7f);
+    }
+
     // After the end of the show, and of the music, nothing is seen.
     const double musicEnd = options.endRow > 0 ? options.endRow : endRow;
     const double seenEnd = show ? std::min(marks.end, musicEnd) : musicEnd;
@@ -420,13 +433,12 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
                                     ? "the show is over (event 107)"
                                     : "the music is over";
         // Where the rest of the picture is too narrow for it, the note goes
-        // above the scenes, ending where the grey begins.
+        // above the scenes (and the loop), ending where the grey begins.
         const int whyWidth = text.Width(why, kLabelSize);
         if (x + 6 + whyWidth <= right) {
             text.Draw(&canvas, why, x + 6, sceneTop + 20, kLabelSize, kInk);
         } else {
-            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), sceneTop - 6, kLabelSize,
-                      kInk);
+            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), loopTop - 6, kLabelSize, kInk);
         }
     }
 

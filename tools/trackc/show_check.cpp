@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "app/countdown.h"
 #include "director/director.h"
 #include "platform/file_bytes.h"
 #include "platform/sound_decoder.h"
@@ -264,6 +265,10 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     int previousSchool = 0;
     double resetSince = -1;  // the row where control2 took 999 in a school scene
     bool muted = false;
+    // The loop section's ends are cuts of the music: a voice line must not
+    // hold it muted across them.
+    const LoopSection* loop = source.loop ? &*source.loop : nullptr;
+    bool mutedAcrossLoop = false;
     double mutedAt = 0;
     int muteEvent = 0;
     int muteLine = 0;
@@ -271,7 +276,16 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     double heldSince = 0;
     check.endRow = musicRows;
 
-    for (double row : FrameRows(musicRows, {control1Source, control2Source})) {
+    std::vector<double> frameRows = FrameRows(musicRows, {control1Source, control2Source});
+    if (loop) {
+        // Looked at exactly, as the key rows are.
+        for (const int32_t end : {loop->inRow, loop->outRow}) {
+            if (end <= musicRows) frameRows.push_back(end);
+        }
+        std::sort(frameRows.begin(), frameRows.end());
+        frameRows.erase(std::unique(frameRows.begin(), frameRows.end()), frameRows.end());
+    }
+    for (double row : frameRows) {
         const int scene = TruncateControlValue(control1.At(row));
         const float eventValue = control2.At(row);
         const int event = TruncateControlValue(eventValue);
@@ -288,6 +302,15 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
             muteLine = control2.LineAt(row);
         }
         if (event == kMusicBackEvent) muted = false;
+        if (loop && muted && !mutedAcrossLoop && (row == loop->inRow || row == loop->outRow)) {
+            mutedAcrossLoop = true;
+            problems.Add(loop->line, "muted at the loop",
+                         "the music is muted at " + Time(row) +
+                             ", an end of the loop section: "
+                             "event " +
+                             std::to_string(muteEvent) + " at " + Time(mutedAt) +
+                             " has no 105 before it");
+        }
 
         // A line asked for after it has played to its end starts again.
         const int voice = VoiceRequest(scene, eventValue, event);
@@ -410,6 +433,15 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
                          ") is never shown before the show " + end);
     }
     CheckClips(fishX, schoolsShown, &problems);
+    if (loop) {
+        BreakTimeline timeline;
+        std::vector<std::string> loopProblems;
+        if (ReadBreakTimeline(control1.loaded(), control2.loaded(), *loop, kCountdownFromSeconds,
+                              static_cast<int32_t>(musicRows), &timeline, &loopProblems)) {
+            check.breakTimeline = timeline;
+        }
+        for (const std::string& problem : loopProblems) problems.Add(loop->line, problem, problem);
+    }
 
     check.problems = problems.Lines(fileName);
     return check;
