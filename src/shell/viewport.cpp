@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "app/app_context.h"
+#include "render/gl_state.h"
 
 ViewportLayout ComputeViewport(int32_t width, int32_t height) {
     ViewportLayout layout;
@@ -31,4 +32,14 @@ void AppContext::SetupViewport(int32_t width, int32_t height) {
     gluPerspective(45.0, layout.aspect, 0.1f, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void SetupShowContext(int32_t width, int32_t height) {
+    theApp.SetupViewport(width, height);
+    SetDepthState();
+}
+
+void PrepareShowContext(int32_t width, int32_t height) {
+    SetupShowContext(width, height);
+    SetGlobalGlState();
 }
