@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "render/fish_school.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 #include "show_tracks_text.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool OpenShowContext() {
     static bool open = [] {
         static BenchWindow window(kWidth, kHeight);
         if (!window.ok()) return false;
-        SetUpAsTheShow(kWidth, kHeight);
+        PrepareShowContext(kWidth, kHeight);
         LoadOutlineFonts();
         theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
             platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));

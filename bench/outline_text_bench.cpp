@@ -18,6 +18,7 @@
 #include "platform/font_outline.h"
 #include "platform/window.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool OpenShowContext() {
     static bool open = [] {
         static BenchWindow window(kWidth, kHeight);
         if (!window.ok()) return false;
-        SetUpAsTheShow(kWidth, kHeight);
+        PrepareShowContext(kWidth, kHeight);
         LoadOutlineFonts();
         return true;
     }();

@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "app/app_context.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 
 void ShowTextTest::SetUp() {
     ASSERT_TRUE(gl_.ok()) << "no GL window (is DISPLAY set?)";
-    theApp.SetupViewport(kWidth, kHeight);
-    // The state start-up leaves before the first frame.
-    SetDepthState();
-    SetGlobalGlState();
+    PrepareShowContext(kWidth, kHeight);
     LoadOutlineFonts();
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

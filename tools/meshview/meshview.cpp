@@ -45,6 +45,7 @@
 #include "platform/window.h"
 #include "render/aquarium.h"
 #include "screenshot.h"
+#include "shell/viewport.h"
 
 namespace {
 
@@ -442,9 +443,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "meshview: cannot read the picture %s\n", options.pictureFile.c_str());
         return 1;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The show's start-up state as the aquarium's first frame leaves it;
+    // each panel then takes its own viewport and projection.
+    PrepareShowContext(options.panelWidth, options.panelHeight);
+    glDisable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -45,10 +45,10 @@
 #include "platform/window.h"
 #include "render/aquarium.h"
 #include "render/fish_school.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
 #include "screenshot.h"
+#include "shell/viewport.h"
 #include "show_tracks_text.h"
 #include "timeline/show_tracks.h"
 
@@ -254,9 +254,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The show's start-up state, then its pictures.
-    theApp.SetupViewport(o.width, o.height);
-    SetDepthState();
-    SetGlobalGlState();
+    PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
     LoadAllTextures(&theApp);
 
