@@ -136,7 +136,7 @@ void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double r
             glLoadIdentity();
             Clear();
             glTranslatef(0.0f, -0.6f, -2.8f);
-            theApp.DrawOutlineText("EINDE", true, -1);
+            DrawOutlineText("EINDE", true, -1);
             break;
         case 6:
         case 17:
@@ -235,7 +235,7 @@ void RenderFrame() {
     if (scene >= kFirstScene && scene <= kLastScene) DrawScene(scene, eventValue, v, row);
 
     DrawScroller(row);
-    theApp.SwapFrame();
+    if (theApp.presentFrame) theApp.presentFrame();
 }
 
 const FrameReading& LastFrameReading() {

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "app/app_context.h"
 #include "assets/texture_numbers.h"
+#include "render/outline_text.h"
 #include "timeline/audio.h"
 
 namespace {
@@ -29,7 +29,7 @@ void DrawAnnouncementLine(double x, float y, float grey) {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), y, kTextDepth);
     glColor3f(grey, grey, grey);
-    theApp.DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
+    DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
     glPopMatrix();
 }
 

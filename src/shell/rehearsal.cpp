@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "director/director.h"
+#include "shell/run_demo.h"
 #include "shell/window_proc.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
@@ -146,7 +147,7 @@ void Rehearsal::Frame(FrameRoutine frame) {
 void Rehearsal::Present() {
     const std::vector<StatusLine> lines = Lines();
     DrawStatusLines(lines);
-    platform::SwapWindow(theApp.deviceContext);
+    SwapShowWindow();
 }
 
 void Rehearsal::ShowEnded() {
@@ -269,5 +270,5 @@ int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutin
     showStartup = startup;
     showFrame = frame;
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
-    return theApp.RunDemo(RehearsalStartup, RehearsalFrame, loader);
+    return RunDemo(RehearsalStartup, RehearsalFrame, loader);
 }

@@ -20,10 +20,10 @@ ViewportLayout ComputeViewport(int32_t width, int32_t height) {
     return layout;
 }
 
-void AppContext::SetupViewport(int32_t width, int32_t height) {
+void SetupViewport(int32_t width, int32_t height) {
     if (width == 0) {
-        width = displayMode.width;
-        height = displayMode.height;
+        width = theApp.displayMode.width;
+        height = theApp.displayMode.height;
     }
     ViewportLayout layout = ComputeViewport(width, height);
     glViewport(layout.x, layout.y, layout.width, layout.height);
@@ -35,7 +35,7 @@ void AppContext::SetupViewport(int32_t width, int32_t height) {
 }
 
 void SetupShowContext(int32_t width, int32_t height) {
-    theApp.SetupViewport(width, height);
+    SetupViewport(width, height);
     SetDepthState();
 }
 

@@ -18,6 +18,11 @@ struct ViewportLayout {
 
 ViewportLayout ComputeViewport(int32_t width, int32_t height);
 
+// Viewport and projection for the 16:9 picture in a window of that size;
+// width 0 takes the desktop mode's size. Leaves the model-view matrix
+// selected, at the identity.
+void SetupViewport(int32_t width, int32_t height);
+
 // The shell's part of start-up on the show's fresh context: the viewport
 // and projection, then the depth state.
 void SetupShowContext(int32_t width, int32_t height);

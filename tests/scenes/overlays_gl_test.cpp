@@ -44,7 +44,7 @@ const Colour kVeil{135, 82, 255};  // (0.53, 0.32, 1)
 double AnnouncementWidth() {
     double width = 0;
     for (const char* c = ANNOUNCEMENT_TEXT; *c; ++c)
-        width += glyphMetricsA[static_cast<unsigned char>(*c)].cellIncrementX;
+        width += outlineFontA.metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     return width;
 }
 
@@ -267,7 +267,7 @@ TEST_F(OverlayTest, TheShadowLiesAFiftiethOfAUnitRightAndBelowTheText) {
     EXPECT_NEAR(white.bottom - black.bottom, shift, 1.0);
     // The line ends where it was put: the pen stops at x = 2, just behind the
     // last letter's ink.
-    const platform::GlyphMetrics& s = glyphMetricsA[static_cast<unsigned char>('s')];
+    const platform::GlyphMetrics& s = outlineFontA.metrics[static_cast<unsigned char>('s')];
     const Pixel end =
         ProjectToPixel(2.0 - s.cellIncrementX + s.originX + s.blackBoxWidth, -3.2, -8.0);
     EXPECT_NEAR(white.right, end.x, 2.0);

@@ -233,7 +233,7 @@ TEST_F(ShowStory, TheScrollerRunsItsWholeMessageOnceAfterTheAnnouncement) {
     platform::BuildOutlineGlyphLists(EmbeddedFontB().Bytes(), "Hero Of Fools", 0, kGlyphExtrusion,
                                      metrics);
     float length = 0;
-    for (const char* c = ScrollMessage; *c; ++c) {
+    for (const char* c = kScrollMessage; *c; ++c) {
         length += metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     }
     // Eye x of the picture's edges where the scroller is drawn, 8 deep
