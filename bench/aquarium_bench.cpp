@@ -153,7 +153,7 @@ struct OverlayScene {
     void (*draw)();
 };
 const OverlayScene kOverlayScenes[] = {
-    {"announcement", [] { DrawAnnouncement(1.5f, 1, 1, 1, 0.5f, 2, -20); }},
+    {"announcement", [] { DrawAnnouncement(1, 1, 1, 0.5f, 2, -20); }},
     {"test card",
      [] {
          DrawTestCard();

@@ -45,11 +45,12 @@ void BM_DrawSchoolEight(benchmark::State& state) {
 
     FishSchool& school = fishSchools[7];
     double row = 100;
-    DrawFishSchool(school, SCHOOL_RESET_EVENT, -80, 0, 0, 0, -8, -40, row);
+    UpdateFishSchool(school, SCHOOL_RESET_EVENT, row);
     for (auto _ : state) {
         row += 1.0 / 3.0;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawFishSchool(school, 0.0, -80, 0, 0, 0, -8, -40, row);
+        UpdateFishSchool(school, 0.0, row);
+        DrawFishSchool(school, -80, 0, 0, 0, -8, -40);
         glFinish();
     }
     state.counters["frames/s"] =

@@ -101,8 +101,9 @@ void Aquarium(float brightness, const ControlValues& v) {
 }
 
 void School(int number, float eventValue, const ControlValues& v, double row) {
-    DrawFishSchool(fishSchools[number - 1], static_cast<double>(eventValue), v.track[0], v.track[1],
-                   v.track[2], v.track[3], v.track[4], v.track[5], row);
+    FishSchool& school = fishSchools[number - 1];
+    UpdateFishSchool(school, static_cast<double>(eventValue), row);
+    DrawFishSchool(school, v.track[0], v.track[1], v.track[2], v.track[3], v.track[4], v.track[5]);
 }
 
 // Clear, the aquarium at full light, one school and the clock.
@@ -116,8 +117,9 @@ void AquariumWithSchool(int school, float eventValue, const ControlValues& v, do
 void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double row) {
     switch (scene) {
         case 1:
+            PlayAnnouncementCue(eventValue);
             Clear();
-            DrawAnnouncement(eventValue, v.track[0], v.track[1], v.track[2], v.track[3], v.track[4],
+            DrawAnnouncement(v.track[0], v.track[1], v.track[2], v.track[3], v.track[4],
                              v.track[5]);
             break;
         case 2:
@@ -213,6 +215,12 @@ void InitDemo() {
     } while (TexturesLoaded.load() < 1);
     ReportStartupProblems(sound);
     StartMusic();
+}
+
+void PlayAnnouncementCue(float eventValue) {
+    if (eventValue == 1.0f) platform::PlayStream(voiceAttention, false);
+    if (eventValue == 2.0f) platform::PlayStream(voiceTunnel, false);
+    if (eventValue == 3.0f) platform::PlayStream(voiceSevenMinutes, false);
 }
 
 void RenderFrame() {

@@ -15,6 +15,11 @@ void InitDemo();
 // ends the process (code 0) before anything is drawn.
 void RenderFrame();
 
+// The announcement's cues, which the frame asks in scene 1: exactly 1, 2 or
+// 3 asks for its voice line, every frame the cue holds; a line already
+// playing goes on. The music stays as it is.
+void PlayAnnouncementCue(float eventValue);
+
 // The scene and event numbers of a control track's value: truncated toward
 // zero, and 0 for a value no int32 holds (NaN included).
 int32_t TruncateControlValue(float value);

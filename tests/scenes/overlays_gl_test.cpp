@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/texture_numbers.h"
+#include "director/director.h"
 #include "platform/audio.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
@@ -104,7 +105,7 @@ TEST_F(OverlayTest, EachLeavesTheStateOfItsTable) {
         bool texturing;
         bool depthHoldsText;
     } const kOverlays[] = {
-        {"announcement", [] { DrawAnnouncement(0, 1, 1, 1, 0.3f, 2, -2); }, false, true},
+        {"announcement", [] { DrawAnnouncement(1, 1, 1, 0.3f, 2, -2); }, false, true},
         {"test card", [] { DrawTestCard(); }, false, false},
         {"logo fade", [] { DrawLogoFade(0.5f); }, true, false},
     };
@@ -212,7 +213,7 @@ TEST_F(OverlayTest, TheAnnouncementsLogoTurnsAndGrowsOverAnOpaqueTestCard) {
     for (const auto& turn : kTurns) {
         SCOPED_TRACE(turn.name);
         Clear();
-        DrawAnnouncement(0, 1, 1, 1, scale, turn.spin, kTextOffScreen);
+        DrawAnnouncement(1, 1, 1, scale, turn.spin, kTextOffScreen);
         const Frame frame = Read();
         const Pixel l = OnLogoPlane(centreX + scale * turn.leftHalf[0], scale * turn.leftHalf[1]);
         const Pixel r = OnLogoPlane(centreX + scale * turn.rightHalf[0], scale * turn.rightHalf[1]);
@@ -227,7 +228,7 @@ TEST_F(OverlayTest, TheAnnouncementsLogoTurnsAndGrowsOverAnOpaqueTestCard) {
     // transparent.
     for (float level : {1.0f, 0.0f}) {
         Clear({10, 120, 200});
-        DrawAnnouncement(0, level, 1, 1, 0, 3, kTextOffScreen);
+        DrawAnnouncement(level, 1, 1, 0, 3, kTextOffScreen);
         const Colour want = level == 1 ? card : Colour{0, 0, 0};
         EXPECT_EQ(WrongPixels(Read(), [&](const Colour& c, int) { return c == want; }), 0)
             << "background level " << level;
@@ -250,7 +251,7 @@ TEST_F(OverlayTest, TheShadowLiesAFiftiethOfAUnitRightAndBelowTheText) {
     // The end of the line, "minutes", a little left of the view's right edge.
     const float textX = static_cast<float>(2.0 - AnnouncementWidth());
     Clear();
-    DrawAnnouncement(0, 1, 1, 1, 0, 0, textX);
+    DrawAnnouncement(1, 1, 1, 0, 0, textX);
     const Frame frame = Read();
     InkBox white, black;
     for (int y = 0; y < frame.height(); ++y) {
@@ -340,7 +341,8 @@ protected:
     std::vector<int16_t> out_ = std::vector<int16_t>(2 * kBlock);
 
     void ShowFrame(float eventValue) {
-        DrawAnnouncement(eventValue, 1, 1, 1, 0.3f, 0, kTextOffScreen);
+        PlayAnnouncementCue(eventValue);
+        DrawAnnouncement(1, 1, 1, 0.3f, 0, kTextOffScreen);
         platform::MixOffline(out_.data(), kBlock);
     }
     static double Seconds(platform::StreamHandle line) {

@@ -163,11 +163,10 @@ int FramesBefore(const Options& o) {
 // The school's frames before the one shown: the first restarts it, the rest
 // move it as the show's frames would.
 void ReplaySchool(const Options& o) {
-    const float* c = o.camera;
     const int frames = FramesBefore(o);
     for (int f = 0; f < frames; ++f) {
-        DrawFishSchool(fishSchools[o.school - 1], f == 0 ? SCHOOL_RESET_EVENT : 0.0, c[0], c[1],
-                       c[2], c[3], c[4], c[5], o.from + f * kRowsPerFrame);
+        UpdateFishSchool(fishSchools[o.school - 1], f == 0 ? SCHOOL_RESET_EVENT : 0.0,
+                         o.from + f * kRowsPerFrame);
     }
 }
 
@@ -185,7 +184,7 @@ void DrawFrame(const Options& o) {
             if (o.text) DrawCountdown();
             break;
         case Scene::Announcement:
-            DrawAnnouncement(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+            DrawAnnouncement(a[1], a[2], a[3], a[4], a[5], a[6]);
             break;
         case Scene::TestCard:
             DrawTestCard();
@@ -203,8 +202,8 @@ void DrawFrame(const Options& o) {
             // Restarted in this frame when it is the only one.
             const double event = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0;
             const float* c = o.camera;
-            DrawFishSchool(fishSchools[o.school - 1], event, c[0], c[1], c[2], c[3], c[4], c[5],
-                           o.row);
+            UpdateFishSchool(fishSchools[o.school - 1], event, o.row);
+            DrawFishSchool(fishSchools[o.school - 1], c[0], c[1], c[2], c[3], c[4], c[5]);
             if (o.text) DrawCountdown();
             break;
         }

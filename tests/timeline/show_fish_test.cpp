@@ -1,7 +1,6 @@
 // The fish of the show's own timeline, replayed frame by frame as the hall
 // sees them: a fish in the picture is inside the tank, never beyond a pane,
 // the back wall or the top, and no school scene stays without a fish for long.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "assets/mesh.h"
 #include "render/fish_school.h"
 #include "show_tracks_text.h"
-#include "support/show_gl.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
 
@@ -64,7 +62,7 @@ struct Camera {
 
 // A point of the school frame in eye space: offset, then the rotations
 // about X, Y and Z, as the school frame is set up.
-void ToEye(const Camera& c, const FishState& f, double eye[3]) {
+void ToEye(const Camera& c, const FishPose& f, double eye[3]) {
     const double r = M_PI / 180.0;
     double x = f.x, y = f.y, z = f.z, t;
     t = x * std::cos(c.rot[2] * r) - y * std::sin(c.rot[2] * r);
@@ -95,11 +93,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
-    ShowGlWindow window(32, 18);
-    ASSERT_TRUE(window.ok());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     const std::string path = std::string(SOURCE_DIR) + "/show/sync.tracks";
     trackc::ShowTracksFromText tracks(ReadFile(path), path);
     ASSERT_TRUE(tracks.ok()) << ::testing::PrintToString(tracks.errors());
@@ -133,15 +126,12 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
         if (scene != lastScene) emptySince = row;
         lastScene = scene;
         FishSchool& s = schools[school->second - 1];
-        DrawFishSchool(s, event, camera.rot[0], camera.rot[1], camera.rot[2], camera.offset[0],
-                       camera.offset[1], camera.offset[2], row);
+        UpdateFishSchool(s, event, row);
 
         bool anyInPicture = false;
-        const auto live = LiveFish(s);
-        for (size_t i = 0; i < live.size(); ++i) {
-            const FishState& f = live[i];
-            // The free-running school draws a fish only during its clip.
-            if (s.mode == SCHOOL_FREE_RUNNING && row - f.delay > f.lifetime) continue;
+        for (size_t i = 0; i < s.templateFish.size(); ++i) {
+            const FishPose& f = s.poses[i];
+            if (!f.drawn) continue;
             double eye[3];
             ToEye(camera, f, eye);
             if (!InPicture(eye)) continue;
