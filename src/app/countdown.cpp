@@ -1,6 +1,6 @@
 #include "app/countdown.h"
 
-int32_t CountdownMinutes = 7;
+int32_t CountdownMinutes = kCountdownStartMinutes;
 int32_t CountdownSeconds = 0;
 bool CountdownRunning = false;
 

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Where the countdown starts, and shows until it does: 7:00.
+constexpr int32_t kCountdownStartMinutes = 7;
+
 extern int32_t CountdownMinutes;
 extern int32_t CountdownSeconds;
 extern bool CountdownRunning;

@@ -1,10 +1,12 @@
 // Start-up and the frame director. The music's position is the show's only
 // clock: every frame turns it into a row, reads the control tracks there,
-// fires the sound event and draws the scene they name, then the scroller.
-// Main thread only.
+// fires the sound event and draws the scene they name (by the rules of
+// show_rules.h), then the scroller. Main thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "director/show_rules.h"
 
 // Opens the sound and the fifteen tracks, builds the fonts, sets the global GL
 // state, waits for the texture loader and starts the music. Says on standard
@@ -15,10 +17,15 @@ void InitDemo();
 // ends the process (code 0) before anything is drawn.
 void RenderFrame();
 
-// The announcement's cues, which the frame asks in scene 1: exactly 1, 2 or
-// 3 asks for its voice line, every frame the cue holds; a line already
-// playing goes on. The music stays as it is.
-void PlayAnnouncementCue(float eventValue);
+// A frame's scene in two steps, as the frame runs them after the event,
+// with `parameter` the control2 value the event leaves to the scenes.
+// First what changes: the countdown's start, the announcement's voice cue,
+// the school's motion to `row`.
+void UpdateScene(const SceneRule& scene, float parameter, double row);
+// Then the picture, from that state and the six camera values (track1 to
+// track6): clear, the aquarium, the school, the overlays and the clock, as
+// the rule says.
+void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]);
 
 // The scene and event numbers of a control track's value: truncated toward
 // zero, and 0 for a value no int32 holds (NaN included).

@@ -95,6 +95,12 @@ void DrawCountdown() {
     DrawTwoDigits(CountdownSeconds);
 }
 
+void DrawClosingWord() {
+    glLoadIdentity();
+    glTranslatef(0.0f, -0.6f, -2.8f);
+    DrawOutlineText("EINDE", true, -1);
+}
+
 void DrawScroller(double row) {
     const float x = SampleKeyTrack(showTracks[kFishZ], row);
     glColor3f(1, 1, 1);

@@ -52,6 +52,10 @@ void DrawCountdown();
 // at `row`; clears the depth buffer first.
 void DrawScroller(double row);
 
+// "EINDE", centred low in the picture in font A, in the current colour.
+// Loads its own model-view matrix.
+void DrawClosingWord();
+
 // Writes the decimal digits of `value` and a NUL into `buffer` (room for 11
 // characters) and returns it. Negative values write "0".
 char* FormatDecimal(int32_t value, char* buffer);

@@ -340,9 +340,12 @@ protected:
     static constexpr int kBlock = 441;
     std::vector<int16_t> out_ = std::vector<int16_t>(2 * kBlock);
 
+    // The announcement's frame as the director runs it.
     void ShowFrame(float eventValue) {
-        PlayAnnouncementCue(eventValue);
-        DrawAnnouncement(1, 1, 1, 0.3f, 0, kTextOffScreen);
+        const SceneRule& announcement = SceneRuleOf(ShowScene::Announcement);
+        const float values[6] = {1, 1, 1, 0.3f, 0, kTextOffScreen};
+        UpdateScene(announcement, eventValue, 0.0);
+        DrawScene(announcement, eventValue, values);
         platform::MixOffline(out_.data(), kBlock);
     }
     static double Seconds(platform::StreamHandle line) {
