@@ -5,6 +5,7 @@
 // draws what is new.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -69,8 +70,9 @@ struct SceneRule {
     bool clears;        // the colour and depth buffers, before anything is drawn
     bool startsCountdown;
     AquariumLight aquarium;
-    int32_t school;  // the fish school (1 to 8) swimming in it, 0 for none; control2 999 restarts it
-    bool clock;      // the countdown
+    int32_t
+        school;  // the fish school (1 to 8) swimming in it, 0 for none; control2 999 restarts it
+    bool clock;  // the countdown
     Overlay overlay;
 };
 
@@ -114,7 +116,8 @@ constexpr Control2Meaning Control2MeaningIn(const SceneRule& scene) {
 }
 
 enum class EventAction : uint8_t {
-    VoiceOverMutedMusic,  // plays its line (never restarting it) and mutes the music until MusicBack
+    VoiceOverMutedMusic,  // plays its line (never restarting it) and mutes the music until
+                          // MusicBack
     MusicBack,            // the music's volume back to 1
     EndShow,              // the frame ends the show; nothing of it is drawn or shown
 };
@@ -183,4 +186,36 @@ constexpr const AnnouncementCue* FindAnnouncementCue(float value) {
         if (cue.value == value) return &cue;
     }
     return nullptr;
+}
+
+// The first event in the table that does `action`; null for none.
+constexpr const EventRule* FindEventRuleFor(EventAction action) {
+    for (const EventRule& rule : kEventRules) {
+        if (rule.action == action) return &rule;
+    }
+    return nullptr;
+}
+
+// The lowest and the highest value the scenes, or the events, take.
+struct ValueSpan {
+    int32_t lowest;
+    int32_t highest;
+};
+
+constexpr ValueSpan SceneValueSpan() {
+    ValueSpan span{INT32_MAX, INT32_MIN};
+    for (const SceneRule& rule : kSceneRules) {
+        span.lowest = std::min(span.lowest, static_cast<int32_t>(rule.scene));
+        span.highest = std::max(span.highest, static_cast<int32_t>(rule.scene));
+    }
+    return span;
+}
+
+constexpr ValueSpan EventValueSpan() {
+    ValueSpan span{INT32_MAX, INT32_MIN};
+    for (const EventRule& rule : kEventRules) {
+        span.lowest = std::min(span.lowest, static_cast<int32_t>(rule.event));
+        span.highest = std::max(span.highest, static_cast<int32_t>(rule.event));
+    }
+    return span;
 }

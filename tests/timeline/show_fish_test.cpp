@@ -7,21 +7,17 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
 #include "assets/mesh.h"
+#include "director/director.h"
 #include "render/fish_school.h"
 #include "show_tracks_text.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
 
 namespace {
-
-// The schools the director draws, by scene.
-const std::map<int32_t, int> kSchoolOfScene = {{3, 8},  {4, 7},  {9, 6},  {10, 5}, {11, 4},
-                                               {12, 3}, {13, 2}, {14, 8}, {18, 1}};
 
 // The aquarium draws the set at half the scale of the school frame.
 constexpr double kSetToSchool = 0.5;
@@ -109,23 +105,26 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
     int problems = 0;
     for (int64_t frame = 0; problems < 10; ++frame) {
         const double row = frame * kRowsPerFrame;
-        const int32_t scene = static_cast<int32_t>(SampleKeyTrack(showTracks[kControl1], row));
+        const int32_t scene = TruncateControlValue(SampleKeyTrack(showTracks[kControl1], row));
         float event = SampleKeyTrack(showTracks[kControl2], row);
-        if (static_cast<int32_t>(event) == 107 || row > 8 * 60 * ROWS_PER_SECOND) break;
-        if (static_cast<int32_t>(event) == 106) event = 1.0f;  // as the director hands it on
+        const EventRule* rule = FindEventRule(TruncateControlValue(event));
+        if ((rule && rule->action == EventAction::EndShow) || row > 8 * 60 * ROWS_PER_SECOND) break;
+        if (rule && rule->sceneParameter)
+            event = *rule->sceneParameter;  // as the director hands it on
         Camera camera;
         for (int i = 0; i < 3; ++i) {
             camera.rot[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
             camera.offset[i] = SampleKeyTrack(showTracks[kTrack4 + i], row);
         }
-        const auto school = kSchoolOfScene.find(scene);
-        if (school == kSchoolOfScene.end()) {
+        const SceneRule* shown = FindSceneRule(scene);
+        const int school = shown ? shown->school : 0;
+        if (school == 0) {
             lastScene = scene;
             continue;
         }
         if (scene != lastScene) emptySince = row;
         lastScene = scene;
-        FishSchool& s = schools[school->second - 1];
+        FishSchool& s = schools[school - 1];
         UpdateFishSchool(s, event, row);
 
         bool anyInPicture = false;
@@ -141,8 +140,8 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
             if (!inside) {
                 ++problems;
                 ADD_FAILURE() << "row " << row << ", scene " << scene << ": fish " << i + 1
-                              << " of school " << school->second << " is seen outside the tank at ("
-                              << f.x << ", " << f.y << ", " << f.z << ")";
+                              << " of school " << school << " is seen outside the tank at (" << f.x
+                              << ", " << f.y << ", " << f.z << ")";
             }
         }
         if (anyInPicture) {
@@ -150,7 +149,7 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
         } else if (row - emptySince > kLongestEmpty) {
             ++problems;
             ADD_FAILURE() << "row " << row << ", scene " << scene << ": no fish of school "
-                          << school->second << " in the picture since row " << emptySince;
+                          << school << " in the picture since row " << emptySince;
             emptySince = row;
         }
     }
