@@ -44,6 +44,7 @@
 #include "assets/texture_numbers.h"
 #include "platform/window.h"
 #include "render/aquarium.h"
+#include "render/fish_school.h"
 #include "screenshot.h"
 #include "shell/viewport.h"
 
@@ -66,6 +67,25 @@ struct Options {
     int panelHeight = 450;
 };
 
+// The fish kind whose mesh this is; null for a set mesh.
+const FishKind* FishOfMesh(int number) {
+    for (const FishKind& kind : kFishKinds) {
+        if (kind.mesh == number) return &kind;
+    }
+    return nullptr;
+}
+
+bool IsFish(int number) {
+    return FishOfMesh(number) != nullptr;
+}
+
+bool IsFishSkin(uint32_t texture) {
+    for (const FishKind& kind : kFishKinds) {
+        if (kind.texture == texture) return true;
+    }
+    return false;
+}
+
 // The texture the aquarium binds for a set mesh, the skin a school gives a fish.
 uint32_t TextureOfMesh(int number) {
     for (const AquariumSetRun& run : kAquariumSetRuns) {
@@ -73,24 +93,8 @@ uint32_t TextureOfMesh(int number) {
             if (m == number) return run.texture;
         }
     }
-    switch (number) {
-        case 5:
-            return kTextureAngelfish;
-        case 10:
-            return kTextureGoldfish;
-        case 8:
-            return kTextureNeonTetra;
-        case 4:
-            return kTextureClownfish;
-        case 7:
-            return kTextureBlueTang;
-        default:
-            return kTextureEmbeddedPicture;
-    }
-}
-
-bool IsFish(int number) {
-    return number == 4 || number == 5 || number == 7 || number == 8 || number == 10 || number == 52;
+    const FishKind* fish = FishOfMesh(number);
+    return fish ? fish->texture : 0;
 }
 
 // A stand-in colour for each picture, so the set reads as it will.
@@ -191,10 +195,8 @@ bool MakeTextures(const Options& options) {
         return true;
     }
     for (uint32_t name = kTextureGrass; name <= kTextureEmbeddedPicture; ++name) {
-        bool fish = (name >= kTextureAngelfish && name <= kTextureBlueTang) ||
-                    name == kTextureEmbeddedPicture;
-        UploadTexture(name,
-                      (fish || options.uvCard) ? UvCardPicture() : CheckerPicture(TintOf(name)));
+        UploadTexture(name, (IsFishSkin(name) || options.uvCard) ? UvCardPicture()
+                                                                 : CheckerPicture(TintOf(name)));
     }
     return true;
 }
