@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "director/director.h"
+#include "director/show_rules.h"
 #include "shell/run_demo.h"
 #include "shell/window_proc.h"
 #include "timeline/audio.h"
@@ -153,7 +154,9 @@ void Rehearsal::Present() {
 void Rehearsal::ShowEnded() {
     endedInFrame_ = true;
     if (!MusicPaused()) PauseMusic(true);
-    message_ = "The show ends here, at event 107 (" +
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
+    message_ = "The show ends here, at event " +
+               std::to_string(end ? static_cast<int32_t>(end->event) : 0) + " (" +
                FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "director/show_rules.h"
 #include "file_set.h"
 #include "platform/file_bytes.h"
 #include "plot.h"
@@ -172,10 +173,12 @@ int Check(const std::vector<std::string>& args) {
                      check.problems.size() == 1 ? "" : "s");
         return kExitInvalid;
     }
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
     std::printf(
-        "trackc: %s passes: the show ends at %s with event 107; the music lasts %s\n",
+        "trackc: %s passes: the show ends at %s with event %d; the music lasts %s\n",
         sourcePath.c_str(),
         trackc::FormatTime(static_cast<int32_t>(check.endRow), trackc::TimeStyle::Clock).c_str(),
+        end ? static_cast<int>(end->event) : 0,
         trackc::FormatTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND),
                            trackc::TimeStyle::Clock)
             .c_str());
