@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -157,27 +158,27 @@ inline constexpr AnnouncementCue kAnnouncementCues[] = {
     {3.0f, &voiceSevenMinutes},
 };
 
-// The rule of a truncated control value; null for a value no rule has.
-constexpr const SceneRule* FindSceneRule(int32_t sceneValue) {
-    for (const SceneRule& rule : kSceneRules) {
-        if (static_cast<int32_t>(rule.scene) == sceneValue) return &rule;
+// The rule in `rules` whose `field` is `value`; null for none.
+template <typename Rule, std::size_t N, typename Value>
+constexpr const Rule* FindRule(const Rule (&rules)[N], Value Rule::*field, int32_t value) {
+    for (const Rule& rule : rules) {
+        if (static_cast<int32_t>(rule.*field) == value) return &rule;
     }
     return nullptr;
+}
+
+// The rule of a truncated control value; null for a value no rule has.
+constexpr const SceneRule* FindSceneRule(int32_t sceneValue) {
+    return FindRule(kSceneRules, &SceneRule::scene, sceneValue);
 }
 
 constexpr const EventRule* FindEventRule(int32_t eventValue) {
-    for (const EventRule& rule : kEventRules) {
-        if (static_cast<int32_t>(rule.event) == eventValue) return &rule;
-    }
-    return nullptr;
+    return FindRule(kEventRules, &EventRule::event, eventValue);
 }
 
+// The rule of a named scene; every scene of the enum has one.
 constexpr const SceneRule& SceneRuleOf(ShowScene scene) {
     return *FindSceneRule(static_cast<int32_t>(scene));
-}
-
-constexpr const EventRule& EventRuleOf(ShowEvent event) {
-    return *FindEventRule(static_cast<int32_t>(event));
 }
 
 // The cue an untruncated control2 value asks for in the announcement; null for none.
@@ -202,20 +203,20 @@ struct ValueSpan {
     int32_t highest;
 };
 
-constexpr ValueSpan SceneValueSpan() {
+template <typename Rule, std::size_t N, typename Value>
+constexpr ValueSpan SpanOf(const Rule (&rules)[N], Value Rule::*field) {
     ValueSpan span{INT32_MAX, INT32_MIN};
-    for (const SceneRule& rule : kSceneRules) {
-        span.lowest = std::min(span.lowest, static_cast<int32_t>(rule.scene));
-        span.highest = std::max(span.highest, static_cast<int32_t>(rule.scene));
+    for (const Rule& rule : rules) {
+        span.lowest = std::min(span.lowest, static_cast<int32_t>(rule.*field));
+        span.highest = std::max(span.highest, static_cast<int32_t>(rule.*field));
     }
     return span;
 }
 
+constexpr ValueSpan SceneValueSpan() {
+    return SpanOf(kSceneRules, &SceneRule::scene);
+}
+
 constexpr ValueSpan EventValueSpan() {
-    ValueSpan span{INT32_MAX, INT32_MIN};
-    for (const EventRule& rule : kEventRules) {
-        span.lowest = std::min(span.lowest, static_cast<int32_t>(rule.event));
-        span.highest = std::max(span.highest, static_cast<int32_t>(rule.event));
-    }
-    return span;
+    return SpanOf(kEventRules, &EventRule::event);
 }
