@@ -227,29 +227,6 @@ const char* VoicePath(const platform::StreamHandle* voice) {
     return nullptr;
 }
 
-}  // namespace
-
-VoiceLineSeconds ShowVoiceLineSeconds() {
-    // Each control2 value that asks for a line: the events', then the cues'.
-    std::vector<std::pair<int, const platform::StreamHandle*>> requests;
-    for (const EventRule& rule : kEventRules) {
-        if (rule.voice) requests.push_back({static_cast<int>(rule.event), rule.voice});
-    }
-    for (const AnnouncementCue& cue : kAnnouncementCues) {
-        requests.push_back({static_cast<int>(cue.value), cue.voice});
-    }
-    VoiceLineSeconds lines;
-    for (const auto& [request, voice] : requests) {
-        double seconds = 0;
-        std::string error;
-        const char* path = VoicePath(voice);
-        if (path && SoundFileSeconds(path, &seconds, &error)) lines[request] = seconds;
-    }
-    return lines;
-}
-
-namespace {
-
 // How long a free-running school swims from the music's start: until its
 // last fish's clip is over.
 double FreeRunningRows(const FishSchool& school) {
@@ -286,6 +263,25 @@ void CheckFreeRunningFrame(FishSchool* school, int schoolNumber, const SceneRule
 }
 
 }  // namespace
+
+VoiceLineSeconds ShowVoiceLineSeconds() {
+    // Each control2 value that asks for a line: the events', then the cues'.
+    std::vector<std::pair<int, const platform::StreamHandle*>> requests;
+    for (const EventRule& rule : kEventRules) {
+        if (rule.voice) requests.push_back({static_cast<int>(rule.event), rule.voice});
+    }
+    for (const AnnouncementCue& cue : kAnnouncementCues) {
+        requests.push_back({static_cast<int>(cue.value), cue.voice});
+    }
+    VoiceLineSeconds lines;
+    for (const auto& [request, voice] : requests) {
+        double seconds = 0;
+        std::string error;
+        const char* path = VoicePath(voice);
+        if (path && SoundFileSeconds(path, &seconds, &error)) lines[request] = seconds;
+    }
+    return lines;
+}
 
 ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName,
                             double musicSeconds, const VoiceLineSeconds& voiceLines) {
