@@ -19,7 +19,7 @@
 #include "platform/offscreen.h"
 #include "platform/video_encoder.h"
 #include "platform/window.h"
-#include "render/gl_state.h"
+#include "shell/viewport.h"
 #include "timeline/audio.h"
 
 namespace {
@@ -239,8 +239,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         !run->unseen.Create(1, 1, 0, &error)) {
         return Fail(error);
     }
-    app.SetupViewport(0, 0);
-    SetDepthState();
+    SetupShowContext(0, 0);
     app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
     app.presentFrame = Present;

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "director/director.h"
+#include "director/show_rules.h"
+#include "shell/run_demo.h"
 #include "shell/window_proc.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
@@ -146,13 +148,15 @@ void Rehearsal::Frame(FrameRoutine frame) {
 void Rehearsal::Present() {
     const std::vector<StatusLine> lines = Lines();
     DrawStatusLines(lines);
-    platform::SwapWindow(theApp.deviceContext);
+    SwapShowWindow();
 }
 
 void Rehearsal::ShowEnded() {
     endedInFrame_ = true;
     if (!MusicPaused()) PauseMusic(true);
-    message_ = "The show ends here, at event 107 (" +
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
+    message_ = "The show ends here, at event " +
+               std::to_string(end ? static_cast<int32_t>(end->event) : 0) + " (" +
                FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
@@ -269,5 +273,5 @@ int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutin
     showStartup = startup;
     showFrame = frame;
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
-    return theApp.RunDemo(RehearsalStartup, RehearsalFrame, loader);
+    return RunDemo(RehearsalStartup, RehearsalFrame, loader);
 }

@@ -10,6 +10,15 @@ std::string FixturePath(const std::string& name) {
     return std::string(AUDIO_FIXTURES) + "/" + name;
 }
 
+double VoiceToneHz(int showSoundIndex) {
+    return 600.0 + 400.0 * (showSoundIndex - 1);
+}
+
+std::string ShowToneFixture(int showSoundIndex) {
+    if (showSoundIndex == 0) return "music_12s.ogg";
+    return "voice_" + std::to_string(int(VoiceToneHz(showSoundIndex))) + ".mp3";
+}
+
 std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(FixturePath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -9,6 +9,16 @@
 std::string FixturePath(const std::string& name);
 std::vector<uint8_t> ReadFixture(const std::string& name);
 
+// The tones that stand in for the show's sounds, so that a test hears which
+// plays: the music, and each voice line by its place in kShowSounds (index 0
+// is the music), at a pitch (Hz) of its own.
+constexpr double kMusicToneHz = 200.0;
+double VoiceToneHz(int showSoundIndex);
+// How long each voice line's tone lasts, in seconds.
+constexpr double kVoiceToneSeconds = 0.3;
+// The fixture of each, by its place in kShowSounds.
+std::string ShowToneFixture(int showSoundIndex);
+
 // Interleaved stereo 16-bit frames as the mixer puts them out.
 using StereoFrames = std::vector<int16_t>;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "director/director.h"
 #include "platform/audio.h"
 #include "platform/font_outline.h"
 #include "render/outline_text.h"
@@ -100,10 +101,6 @@ struct Frame {
 constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 constexpr double kMusicRows = 8 * 60 * ROWS_PER_SECOND;  // res/bandesonore.ogg
 
-int32_t Truncated(float value) {
-    return std::isfinite(value) ? static_cast<int32_t>(value) : 0;
-}
-
 class ShowStory : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -113,8 +110,8 @@ protected:
         for (int64_t f = 0;; ++f) {
             const double row = f * kRowsPerFrame;
             if (row > kMusicRows + ROWS_PER_SECOND) break;
-            Frame frame{row, Truncated(SampleKeyTrack(showTracks[kControl1], row)),
-                        Truncated(SampleKeyTrack(showTracks[kControl2], row)),
+            Frame frame{row, TruncateControlValue(SampleKeyTrack(showTracks[kControl1], row)),
+                        TruncateControlValue(SampleKeyTrack(showTracks[kControl2], row)),
                         SampleKeyTrack(showTracks[kFishZ], row)};
             frames_->push_back(frame);
             if (frame.event == 107) break;
@@ -238,7 +235,7 @@ TEST_F(ShowStory, TheScrollerRunsItsWholeMessageOnceAfterTheAnnouncement) {
     platform::BuildOutlineGlyphLists(EmbeddedFontB().Bytes(), "Hero Of Fools", 0, kGlyphExtrusion,
                                      metrics);
     float length = 0;
-    for (const char* c = ScrollMessage; *c; ++c) {
+    for (const char* c = kScrollMessage; *c; ++c) {
         length += metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     }
     // Eye x of the picture's edges where the scroller is drawn, 8 deep

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "director/show_rules.h"
 #include "file_set.h"
 #include "platform/file_bytes.h"
 #include "plot.h"
@@ -201,8 +202,10 @@ int Check(const std::vector<std::string>& args) {
                    std::ceil(PlanBreak(timeline, 0).shortestSeconds * ROWS_PER_SECOND))) +
                " to " + std::to_string(static_cast<int>(kLongestBreakSeconds / 3600)) + " hours";
     }
-    std::printf("trackc: %s passes: the show ends at %s with event 107; the music lasts %s%s\n",
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
+    std::printf("trackc: %s passes: the show ends at %s with event %d; the music lasts %s%s\n",
                 sourcePath.c_str(), Clock(static_cast<int32_t>(check.endRow)).c_str(),
+                end ? static_cast<int>(end->event) : 0,
                 Clock(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND)).c_str(), loop.c_str());
     return kExitOk;
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "director/director.h"
+#include "director/show_rules.h"
 #include "platform/image_write.h"
+#include "render/fish_school.h"
 #include "source_track.h"
 #include "timeline/show_tracks.h"
 
@@ -207,6 +209,14 @@ constexpr int kAxisHeight = 34;
 constexpr int kLabelSize = 14;
 constexpr int kSmallSize = 12;
 
+// The school reset, marked with the events.
+constexpr int kResetValue = static_cast<int>(SCHOOL_RESET_EVENT);
+
+bool EndsShow(int event) {
+    const EventRule* rule = FindEventRule(event);
+    return rule && rule->action == EventAction::EndShow;
+}
+
 // The scenes and events of the show, when the source has control tracks.
 struct Marks {
     struct Run {
@@ -214,8 +224,8 @@ struct Marks {
         int value;
     };
     std::vector<Run> scenes;  // every run of one scene value
-    std::vector<Run> events;  // every run of an event (100-107) or the school reset
-    double end = 0;           // the first frame of event 107, or the span's end
+    std::vector<Run> events;  // every run of an event or the school reset
+    double end = 0;           // the first frame of the event that ends the show, or the span's end
     bool ended = false;
 };
 
@@ -229,10 +239,11 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
     for (int64_t i = 0; i <= steps; ++i) {
         const double row = static_cast<double>(i) * step;
         const int scene = TruncateControlValue(control1.At(row));
-        if (TruncateControlValue(control2.At(row)) == 107) {
+        const int event = TruncateControlValue(control2.At(row));
+        if (EndsShow(event)) {
             // The show is over in this frame: nothing after it is seen.
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
-            marks.events.push_back({row, row, 107});
+            marks.events.push_back({row, row, event});
             marks.end = row;
             marks.ended = true;
             break;
@@ -241,15 +252,14 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
             marks.scenes.push_back({row, endRow, scene});
         }
-        const float value = control2.At(row);
-        const int event = value == 999.0f ? 999 : TruncateControlValue(value);
-        const bool marked = (event >= 100 && event <= 107) || event == 999;
-        const bool same = !marks.events.empty() && marks.events.back().value == event &&
+        const int mark = control2.At(row) == SCHOOL_RESET_EVENT ? kResetValue : event;
+        const bool marked = FindEventRule(mark) || mark == kResetValue;
+        const bool same = !marks.events.empty() && marks.events.back().value == mark &&
                           marks.events.back().to >= row - step;
         if (marked && same) {
             marks.events.back().to = row;
         } else if (marked) {
-            marks.events.push_back({row, row, event});
+            marks.events.push_back({row, row, mark});
         }
     }
     return marks;
@@ -304,11 +314,15 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     if (show) {
         text.Draw(&canvas, "scenes", kMargin, sceneTop + 20, kLabelSize, kInk);
         text.Draw(&canvas, "events", kMargin, eventTop + 18, kLabelSize, kInk);
-        text.Draw(&canvas, "(control2 100-107, 999)", kMargin, eventTop + 33, kSmallSize, kFaint);
+        const ValueSpan events = EventValueSpan();
+        const std::string legend = "(control2 " + std::to_string(events.lowest) + "-" +
+                                   std::to_string(events.highest) + ", " +
+                                   std::to_string(kResetValue) + ")";
+        text.Draw(&canvas, legend, kMargin, eventTop + 33, kSmallSize, kFaint);
         for (const Marks::Run& run : marks.scenes) {
             const int x0 = xOf(run.from);
             const int x1 = std::max(xOf(run.to), x0 + 1);
-            const bool known = run.value >= 1 && run.value <= 18;
+            const bool known = FindSceneRule(run.value) != nullptr;
             canvas.Fill(x0, sceneTop + 2, x1, sceneTop + kSceneLane - 2,
                         known ? SceneColor(run.value, 0.35f) : kGrid);
             for (size_t i = 0; known && i < tracks.size(); ++i) {
@@ -429,9 +443,10 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
             const int top = lanesTop + static_cast<int>(i) * kTrackLane;
             canvas.Fill(x, top, right, top + kTrackLane, kFaint, 0.35f);
         }
-        const std::string why = show && marks.ended && marks.end <= musicEnd
-                                    ? "the show is over (event 107)"
-                                    : "the music is over";
+        const std::string why =
+            show && marks.ended && marks.end <= musicEnd
+                ? "the show is over (event " + std::to_string(marks.events.back().value) + ")"
+                : "the music is over";
         // Where the rest of the picture is too narrow for it, the note goes
         // above the scenes (and the loop), ending where the grey begins.
         const int whyWidth = text.Width(why, kLabelSize);
@@ -448,7 +463,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         for (const Marks::Run& run : marks.events) {
             const int x0 = xOf(run.from);
             const int x1 = std::max(xOf(run.to), x0 + 2);
-            const Rgb color = run.value == 999 ? kResetMark : kEventMark;
+            const Rgb color = run.value == kResetValue ? kResetMark : kEventMark;
             canvas.Fill(x0, eventTop + 2, x1, eventTop + 10, color);
             canvas.Fill(x0, eventTop + 2, x0 + 2, eventTop + kEventLane - 2, color);
             for (size_t i = 0; i < tracks.size(); ++i) {
@@ -459,7 +474,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         }
         int lineEnds[2] = {-1000, -1000};
         for (const Marks::Run& run : marks.events) {
-            const Rgb color = run.value == 999 ? kResetMark : kEventMark;
+            const Rgb color = run.value == kResetValue ? kResetMark : kEventMark;
             const std::string label = std::to_string(run.value);
             const int x = std::min(xOf(run.from) + 4, right - text.Width(label, kSmallSize));
             for (int line = 0; line < 2; ++line) {
