@@ -76,7 +76,7 @@ constexpr Colour kMarker{0, 255, 0};
 class DirectorFrame : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(window_.ok()) << "no GL window (is DISPLAY set?)";
+        ASSERT_TRUE(window_.ok()) << window_.error();
         theApp.presentFrame = CountPresented;
         Reset();
         // Every picture a plain grey, so that the white clock shows on the

@@ -53,7 +53,7 @@ Camera CameraAt(float rotationX, float rotationZ, std::array<double, 3> eye) {
 
 class AquariumTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(show_.ok()) << "no GL window (is DISPLAY set?)"; }
+    void SetUp() override { ASSERT_TRUE(show_.ok()) << show_.error(); }
     ShowGlWindow show_{960, 540};
 };
 

@@ -74,7 +74,7 @@ TEST(AnnouncementText, Is175BytesOfWordGroupsSetApartByTheirRunsOfSpaces) {
 class OverlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(show_.ok()) << "no GL window (is DISPLAY set?)";
+        ASSERT_TRUE(show_.ok()) << show_.error();
         ASSERT_TRUE(glIsEnabled(GL_CULL_FACE)) << "start-up turns culling on";
     }
     Frame Read() const { return Frame::Read(show_.gl().width(), show_.gl().height()); }

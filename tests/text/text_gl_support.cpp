@@ -8,7 +8,7 @@
 #include "shell/viewport.h"
 
 void ShowTextTest::SetUp() {
-    ASSERT_TRUE(gl_.ok()) << "no GL window (is DISPLAY set?)";
+    ASSERT_TRUE(gl_.ok()) << gl_.error();
     PrepareShowContext(kWidth, kHeight);
     LoadOutlineFonts();
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
