@@ -86,6 +86,8 @@ struct OffscreenRun {
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
     bool interrupted = false;
+    bool encoderRefused = false;  // it ended or stalled before the capture's end
+    bool progressShown = false;   // the progress line waits for its line end
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -101,17 +103,33 @@ int64_t SoundFramesBefore(int64_t frame) {
     return frame * platform::kOutputRate / run->options.fps;
 }
 
+// ffmpeg's own words, as they come, each on a line of its own.
+void RelayEncoderWords() {
+    for (const std::string& line : run->encoder.TakeEncoderLines()) {
+        std::fprintf(stderr, "%s%s\n", run->progressShown ? "\n" : "", line.c_str());
+        run->progressShown = false;
+    }
+}
+
+[[noreturn]] void Interrupted();
+[[noreturn]] void Finish();
+
+// A write the encoder did not take: Ctrl+C or a kill came while waiting on
+// it, or it has ended or stalled, which Finish tells.
+[[noreturn]] void EncoderRefused() {
+    RelayEncoderWords();
+    if (run->encoder.stopped()) Interrupted();
+    run->encoderRefused = true;
+    Finish();
+}
+
 void Present() {
     if (run->frame < run->firstShownFrame) return;
     run->target.ReadPixels(&run->pixels);
     if (run->options.mode == RunMode::Capture) {
-        if (!run->encoder.WriteFrame(run->pixels)) {
-            std::string error;
-            run->encoder.Finish(&error);
-            std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking frames: %s\n", error.c_str());
-            std::_Exit(1);
-        }
+        if (!run->encoder.WriteFrame(run->pixels)) EncoderRefused();
         ++run->framesWritten;
+        RelayEncoderWords();
     }
 }
 
@@ -124,6 +142,7 @@ void ReportProgress(bool last) {
     std::fprintf(stderr, "\rinterlude: frame %lld, %s of show, %.2fx real time   %s",
                  static_cast<long long>(run->frame), FormatShowTime(show).c_str(),
                  wall > 0 ? show / wall : 0.0, last ? "\n" : "");
+    run->progressShown = !last;
 }
 
 // Ends a capture: the encoder finishes the file. A still cut short by the
@@ -138,7 +157,10 @@ void ReportProgress(bool last) {
     ReportProgress(true);
     std::string error;
     const bool finished = run->encoder.Finish(&error);
-    if (run->framesWritten == 0) {
+    RelayEncoderWords();
+    // The encoder's own trouble is told first; a capture that came to no
+    // frame otherwise is the show's doing.
+    if (run->framesWritten == 0 && !run->encoderRefused) {
         // An empty video would pass for a capture.
         ::unlink(run->options.out.c_str());
         if (run->interrupted) std::_Exit(1);
@@ -195,10 +217,9 @@ void MixFrameSound() {
     const int64_t frames = SoundFramesBefore(run->frame + 1) - SoundFramesBefore(run->frame);
     run->sound.resize(static_cast<size_t>(frames) * 2);
     platform::MixOffline(run->sound.data(), static_cast<int>(frames));
-    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame &&
-        !run->encoder.WriteSound(run->sound)) {
-        std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking sound\n");
-        std::_Exit(1);
+    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame) {
+        if (!run->encoder.WriteSound(run->sound)) EncoderRefused();
+        RelayEncoderWords();
     }
 }
 
@@ -254,6 +275,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         const platform::VideoFormat format{options.width, options.height, options.fps,
                                            platform::kOutputRate};
         if (!run->encoder.Start(options.out, format, &error)) return Fail(error);
+        run->encoder.SetStopCheck(QuitRequested);
     }
     std::at_quick_exit(EndedByShow);
 

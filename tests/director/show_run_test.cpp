@@ -347,17 +347,68 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
 }
 
 // A file that cannot hold both the picture and the sound is refused at
-// once, with ffmpeg's reason, rather than stalling the capture.
+// once, in ffmpeg's words, rather than stalling the capture.
 TEST(CaptureInto, AFileWithoutVideoFailsAtOnce) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
     const ShowResult run =
         RunShow(folder, {"--capture", (folder.path() / "sound.wav"), "--size", "64x36"},
                 {"SDL_AUDIODRIVER=dummy"}, 60);
-    EXPECT_NE(run.code, 0);
-    EXPECT_NE(run.code, -1) << "still running after a minute";
-    EXPECT_NE(run.stderrText.find("interlude: ffmpeg stopped taking frames"), std::string::npos)
+    EXPECT_EQ(run.code, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("\ninterlude: ffmpeg failed (exit code 1): "), std::string::npos)
         << run.stderrText;
+}
+
+// At 240 frames a second a frame's sound is too short for ffmpeg to start
+// on: it waits for more sound before it reads the next picture.
+TEST(CaptureInto, AHighFrameRateKeepsEveryFrame) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "fast.mkv";
+    const ShowResult run =
+        RunShow(folder, {"--capture", video, "--size", "320x180", "--fps", "240", "--to", "0.5"},
+                {"SDL_AUDIODRIVER=dummy"}, 240);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("interlude: wrote " + video.string() + ": 120 frames"),
+              std::string::npos)
+        << run.stderrText;
+}
+
+// Stand-ins for ffmpeg first on PATH, each failing a way the real one can:
+// the capture ends by itself, says why and exits with 1, never "wrote".
+TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* said;
+    } kCases[] = {
+        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken nothing for 10 s"},
+        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at "},
+        // As ffmpeg does when the disk fills while it ends the file.
+        {"an error, then exit 0",
+         "for last; do :; done\n"
+         "exec 4<&0; cat <&4 >/dev/null & cat <&3 >/dev/null; wait\n"
+         "printf x > \"$last\"\n"
+         "echo \"Error writing trailer of $last: No space left on device\" >&2\n",
+         "interlude: ffmpeg reported an error: Error writing trailer of "},
+    };
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directory(bin);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n" << c.script;
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        const fs::path video = folder.path() / "stand-in.mkv";
+        const ShowResult run = RunShow(
+            folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
+            {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")}, 120);
+        EXPECT_EQ(run.code, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("interlude: wrote"), std::string::npos) << run.stderrText;
+        fs::remove(video);
+    }
 }
 
 // A capture that would hold no frame says so and leaves no empty video.
@@ -377,33 +428,45 @@ TEST(CaptureInto, NothingToCaptureIsAnErrorNotAnEmptyFile) {
 
 // Ctrl+C or a kill during a capture: what was made so far is finished as a
 // file that plays, and the exit code says it is not the whole capture.
+// Ctrl+C in a terminal goes to the whole process group; ffmpeg, in a group
+// of its own, does not get it, and ends the file when the show tells it to.
 TEST(CaptureInto, AnInterruptedCaptureKeepsAPlayableFile) {
+    const struct {
+        const char* name;
+        int signal;
+        bool toTheGroup;
+    } kCases[] = {{"a kill", SIGTERM, false}, {"Ctrl+C", SIGINT, true}};
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
-    const fs::path video = folder.path() / "part.mp4";
-    ProcessOptions options;
-    options.setEnv = {"SDL_AUDIODRIVER=dummy"};
-    options.workingDirectory = folder.path();
-    ChildProcess capture;
-    ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
-    // Its progress line shows once frames are being made.
-    for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
-    kill(capture.pid(), SIGTERM);
-    EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
-    const std::string errors = capture.Stderr();
-    EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
-        << errors;
-    std::string duration;
-    ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
-                          "csv=p=0", video},
-                         {}, std::chrono::seconds(30), &duration),
-              0)
-        << duration;
-    EXPECT_GT(std::stod(duration), 0.0);
-    EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path video = folder.path() / "part.mp4";
+        ProcessOptions options;
+        options.setEnv = {"SDL_AUDIODRIVER=dummy"};
+        options.workingDirectory = folder.path();
+        options.ownProcessGroup = true;
+        ChildProcess capture;
+        ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
+        // Its progress line shows once frames are being made.
+        for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
+        kill(c.toTheGroup ? -capture.pid() : capture.pid(), c.signal);
+        EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
+        const std::string errors = capture.Stderr();
+        EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
+            << errors;
+        std::string duration;
+        ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                              "csv=p=0", video},
+                             {}, std::chrono::seconds(30), &duration),
+                  0)
+            << duration;
+        EXPECT_GT(std::stod(duration), 0.0);
+        EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
+    }
 }
 
 }  // namespace
