@@ -45,6 +45,19 @@ struct ControlValues {
     float track[6];
 };
 
+// The show's end, at event 107 or once the music is over: nothing of this
+// frame is drawn or shown. A rehearsal holds the show there; otherwise the
+// process ends (quick_exit releases nothing; a capture finishes its file in
+// its handler first).
+void EndShow() {
+    if (showEndRoutine) {
+        showEndRoutine();
+        return;
+    }
+    platform::PostQuit();
+    std::quick_exit(0);
+}
+
 void PlayVoiceOverMutedMusic(platform::StreamHandle voice) {
     platform::PlayStream(voice, false);
     platform::SetStreamVolume(musicStream, 0.0f);
@@ -78,15 +91,8 @@ bool FireSoundEvent(int32_t event, float* eventValue) {
             *eventValue = 1.0f;
             break;
         case kEndEvent:
-            // Nothing of this frame is drawn or shown.
-            if (showEndRoutine) {
-                showEndRoutine();
-                return false;
-            }
-            // quick_exit releases nothing; a capture finishes its file in
-            // its handler first.
-            platform::PostQuit();
-            std::quick_exit(0);
+            EndShow();
+            return false;
     }
     return true;
 }
@@ -226,6 +232,12 @@ void RenderFrame() {
     lastFrame.scene = v.scene;
     lastFrame.event = v.event;
     std::copy(v.track, v.track + 6, lastFrame.camera);
+
+    // Tracks that never send 107 still end with their music.
+    if (MusicOver()) {
+        EndShow();
+        return;
+    }
 
     float eventValue = v.event;
     const int32_t event = TruncateControlValue(eventValue);

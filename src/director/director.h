@@ -11,8 +11,9 @@
 // error, one line each, what is missing or damaged under res/.
 void InitDemo();
 
-// One frame at the music's current position, presented at its end. Event 107
-// ends the process (code 0) before anything is drawn.
+// One frame at the music's current position, presented at its end. The
+// show's end ends the process (code 0) before anything is drawn: event 107,
+// or kShowEndAfterMusicSeconds after the music has played to its end.
 void RenderFrame();
 
 // The scene and event numbers of a control track's value: truncated toward
@@ -28,8 +29,8 @@ struct FrameReading {
 };
 const FrameReading& LastFrameReading();
 
-// What event 107 does instead of ending the process: a rehearsal pauses
-// there. The frame then ends as the show's last one, neither drawn nor
+// What the show's end does instead of ending the process: a rehearsal
+// pauses there. The frame then ends as the show's last one, neither drawn nor
 // presented. Null (the default) ends the process.
 void SetShowEndRoutine(void (*routine)());
 

@@ -809,6 +809,13 @@ int64_t StreamBytePosition(StreamHandle handle) {
     return stream->reportedBytes;
 }
 
+bool StreamEnded(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    ServicePending(*theMixer);
+    return stream->state.load(std::memory_order_acquire) == kEnded && !stream->pending;
+}
+
 double StreamBytesToSeconds(StreamHandle handle, int64_t bytes) {
     Stream* stream = Lookup(handle);
     if (!stream) return 0.0;

@@ -24,9 +24,8 @@
 
 namespace {
 
-// A show whose tracks never end it stops when its music has been silent
-// this long, or, without music, after this much show.
-constexpr double kEndAfterMusicSeconds = 1.0;
+// A show without music whose tracks never end it runs on its silent clock
+// for ever; a capture of it to its end stops after this much show.
 constexpr double kLongestShowSeconds = 20.0 * 60.0;
 
 int Fail(const std::string& reason) {
@@ -209,6 +208,9 @@ bool QuitRequested() {
 }
 
 void EndedByShow() {
+    // The quit the show's end posts is no Ctrl+C: finishing the file must
+    // not take it for one.
+    QuitRequested();
     Finish();
 }
 
@@ -288,8 +290,8 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     if (startup) startup();
 
     run->wallStart = run->lastProgress = std::chrono::steady_clock::now();
-    double lastMusic = -1.0;
-    int64_t musicStillFrames = 0;
+    // The show's end (event 107, or the music over) ends the process from
+    // inside a frame, through EndedByShow.
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
         if (QuitRequested()) Interrupted();
@@ -300,18 +302,9 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         MixFrameSound();
         TickCountdownOnShowClock();
         if (options.mode == RunMode::Capture) ReportProgress(false);
-
-        // Tracks that never end the show: stop once the music has ended.
-        const double music = MusicSeconds();
-        musicStillFrames = music == lastMusic ? musicStillFrames + 1 : 0;
-        lastMusic = music;
-        if (run->lastFrame < 0 && (FrameSeconds(musicStillFrames) >= kEndAfterMusicSeconds ||
-                                   FrameSeconds(run->frame) >= kLongestShowSeconds)) {
-            break;
-        }
+        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= kLongestShowSeconds) break;
     }
     if (options.mode == RunMode::Still) {
-        if (run->frame <= run->lastFrame) Finish();  // the music ended first
         if (!WritePng(options.out, run->pixels, options.width, options.height, &error)) {
             return Fail(error);
         }

@@ -152,8 +152,11 @@ void Rehearsal::Present() {
 void Rehearsal::ShowEnded() {
     endedInFrame_ = true;
     if (!MusicPaused()) PauseMusic(true);
-    message_ = "The show ends here, at event 107 (" +
-               FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
+    const FrameReading& reading = LastFrameReading();
+    const bool event = TruncateControlValue(reading.event) == 107;
+    message_ = std::string("The show ends here, ") +
+               (event ? "at event 107" : "a second after the music's end") + " (" +
+               FormatShowTime(reading.row / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
 

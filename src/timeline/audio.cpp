@@ -37,6 +37,10 @@ std::chrono::steady_clock::time_point musicStartTime;
 double silentClockOffset = 0.0;
 bool silentClockHeld = false;
 double silentClockHeldAt = 0.0;
+// How long the music has been over, on the output's clock, and where that
+// clock stood when last looked at; negative while the music plays.
+double musicOverFor = -1.0;
+double musicOverLookedAt = 0.0;
 
 // The output's own time since StartMusic.
 double OutputSeconds() {
@@ -75,6 +79,7 @@ void StartMusic() {
     musicStartTime = std::chrono::steady_clock::now();
     silentClockOffset = 0.0;
     silentClockHeld = false;
+    musicOverFor = -1.0;
 }
 
 double MusicSeconds() {
@@ -83,6 +88,21 @@ double MusicSeconds() {
         return silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
     }
     return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
+}
+
+bool MusicOver() {
+    if (!musicStarted || musicStream == 0 || !platform::StreamEnded(musicStream)) {
+        musicOverFor = -1.0;
+        return false;
+    }
+    const double now = OutputSeconds();
+    if (musicOverFor < 0.0) {
+        musicOverFor = 0.0;
+    } else if (!silentClockHeld) {
+        musicOverFor += now - musicOverLookedAt;
+    }
+    musicOverLookedAt = now;
+    return musicOverFor >= kShowEndAfterMusicSeconds;
 }
 
 void PauseMusic(bool paused) {

@@ -287,6 +287,68 @@ TEST_F(CaptureSound, FollowsTheEventsRowByRow) {
         << stderr_;
 }
 
+// The show ends at event 107 or one second after its music has played to
+// its end, whichever comes first, the same for the show, its stills and its
+// captures: with 4 s of music the walkthrough (107 at 8 s) ends near 5 s;
+// without 107, with 12 s of music, near 13 s.
+TEST(ShowEnd, IsEvent107OrASecondAfterTheMusicForTheShowStillsAndCaptures) {
+    const struct {
+        const char* name;
+        const char* music;
+        bool event107;
+        int endSeconds;
+    } kCases[] = {{"4 s of music", "music_4s.ogg", true, 5},
+                  {"no 107", "music_12s.ogg", false, 13}};
+    constexpr int kFps = 10;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string tracks = ReadText(WalkthroughTracks());
+        if (!c.event107) tracks.replace(tracks.find("    160    107"), 14, "    160    0  ");
+        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path source = fs::path(pattern) / "show.tracks";
+        std::ofstream(source) << tracks;
+        ShowFolder folder(source, ShowSounds::TestTones);
+        fs::remove_all(pattern);
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        fs::remove(folder.Res("bandesonore.ogg"));
+        fs::create_symlink(fs::path(AUDIO_FIXTURES) / c.music, folder.Res("bandesonore.ogg"));
+
+        PrivateDisplay display(320, 180);
+        ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+        const ShowResult show =
+            RunShow(folder, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"}, 90);
+        EXPECT_EQ(show.code, 0) << "the show did not end by itself: " << show.stderrText;
+
+        const fs::path png = folder.path() / "late.png";
+        const ShowResult still = RunShow(folder,
+                                         {"--still", std::to_string(c.endSeconds + 1), "--out", png,
+                                          "--size", "64x36", "--fps", std::to_string(kFps)},
+                                         {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(still.code, 1) << still.stderrText;
+        EXPECT_EQ(still.stderrText.rfind(
+                      "interlude: the show ends at 0:" + std::string(c.endSeconds < 10 ? "0" : "") +
+                          std::to_string(c.endSeconds) + ".",
+                      0),
+                  0u)
+            << still.stderrText;
+        EXPECT_FALSE(fs::exists(png));
+
+        const fs::path video = folder.path() / "long.mkv";
+        const ShowResult capture = RunShow(
+            folder,
+            {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps), "--to", "1:00"},
+            {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(capture.code, 0) << capture.stderrText;
+        const std::string wrote = "interlude: wrote " + video.string() + ": ";
+        const size_t at = capture.stderrText.find(wrote);
+        ASSERT_NE(at, std::string::npos) << capture.stderrText;
+        const int frames = std::atoi(capture.stderrText.c_str() + at + wrote.size());
+        EXPECT_GE(frames, c.endSeconds * kFps);
+        EXPECT_LE(frames, c.endSeconds * kFps + 2);
+    }
+}
+
 // No sound output at all, and no sound file: the show still runs to its
 // end on its own clock, and start-up says why it is silent, one line for
 // the output and one for each file.

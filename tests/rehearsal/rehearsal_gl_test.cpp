@@ -344,4 +344,28 @@ TEST_F(RehearsalTest, TheShowsEndPausesThereInsteadOfEndingTheProcess) {
     EXPECT_EQ(Frame(), 692.0);
 }
 
+// Tracks without 107 end a second after the music has played to its end,
+// and a rehearsal pauses there as at 107.
+TEST_F(RehearsalTest, TheMusicsEndEndsTheShowASecondLater) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("780    107"), 10, "780    0  ");
+    WriteText("sync.tracks", edited);
+    Frame();
+    ASSERT_TRUE(rehearsal_->errors().empty());
+    rehearsal_->SeekTo(39.5);
+    Advance(0.6);  // the music has played to its end
+    Frame();
+    Advance(0.5);
+    Frame();
+    EXPECT_FALSE(MusicPaused()) << "half a second after the music";
+    Advance(0.6);
+    Frame();
+    EXPECT_TRUE(MusicPaused());
+    const std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(
+        lines[2].text.rfind("The show ends here, a second after the music's end (0:40.00)", 0), 0u)
+        << lines[2].text;
+}
+
 }  // namespace
