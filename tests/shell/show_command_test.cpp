@@ -58,7 +58,10 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         const char* firstLine;
     } kCases[] = {
         {{"--still", "7:75", "--out", "a.png"},
-         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds)"},
+         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--capture", "v.mp4", "--from", "99999999999999999999"},
+         "interlude: --from: '99999999999999999999' is not a time (m:ss.hh or seconds, at most "
+         "a day)"},
         {{"--still", "1", "--out", "a.png", "--size", "big"},
          "interlude: --size: 'big' is not WxH, each 16 to 16384"},
         {{"--capture", "v.mp4", "--fps", "1000"},
