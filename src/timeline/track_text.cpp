@@ -79,7 +79,8 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 template <typename Number>
 bool ParseWhole(std::string_view text, Number* number, std::errc* error = nullptr) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    // One sign at most: a '+' before the '-' that from_chars reads is no number.
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
     // Out of range only when the whole text is a number.
     if (ec == std::errc::result_out_of_range && end != text.data() + text.size()) {
