@@ -1,6 +1,8 @@
 #include "shell/offscreen_show.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,16 +36,41 @@ int Fail(const std::string& reason) {
 }
 
 // Whether the file can be written, before minutes of rendering go into it.
+// It never waits and changes nothing there: what is there (a file, a FIFO, a
+// device) is asked, not opened; a name with nothing there is made and
+// removed again; a link to a missing file, which the write will make, has
+// the folder of that file asked.
 bool Writable(const std::string& path, std::string* error) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = path + ": cannot be written (" + std::strerror(errno) + ")";
+    auto cannot = [&](int why) {
+        *error = path + ": cannot be written (" + std::strerror(why) + ")";
         return false;
+    };
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (errno != ENOENT) return cannot(errno);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return cannot(errno);
+        ::close(fd);
+        ::unlink(path.c_str());
+        return true;
     }
-    ::close(fd);
-    if (!existed) ::unlink(path.c_str());
-    return true;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) return cannot(EISDIR);
+        return ::access(path.c_str(), W_OK) == 0 || cannot(errno);
+    }
+    if (!S_ISLNK(entry.st_mode) || errno != ENOENT) return cannot(errno);
+    std::string linked(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), linked.data(), linked.size());
+    if (length < 0) return cannot(errno);
+    linked.resize(static_cast<size_t>(length));
+    if (linked[0] != '/') {
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos) linked = path.substr(0, slash + 1) + linked;
+    }
+    const size_t slash = linked.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : linked.substr(0, slash + 1);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 || cannot(errno);
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
