@@ -373,7 +373,8 @@ TEST(ShowWithoutSound, PlaysThroughOnASilentClockAndSaysWhy) {
 }
 
 // Start-up names each missing or damaged file under res/ in one line and
-// goes on: here a picture, a sound and a track of each kind.
+// goes on: here a picture, a sound and a track of each kind, and a track
+// holding a value that is no number.
 TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -391,6 +392,11 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     const std::string track1 = ReadText(folder.Res("sync_track1.track"));
     ASSERT_EQ(track1.size(), 4u + 2 * 9);
     replace("sync_track1.track", std::string("\x03\x00\x00\x00", 4) + track1.substr(4, 14));
+    // Two keys, the second a NaN, as only a binary file can hold.
+    replace("sync_track2.track", std::string("\x02\x00\x00\x00"
+                                             "\x00\x00\x00\x00\x00\x00\x80\x3f\x01"
+                                             "\x0a\x00\x00\x00\x00\x00\xc0\x7f\x00",
+                                             22));
 
     const fs::path png = folder.path() / "x.png";
     const ShowResult run = RunShow(folder, {"--still", "0", "--out", png, "--size", "64x36"},
@@ -402,6 +408,8 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
                   "silent",
                   "interlude: res/c64.mp3: missing; that line stays silent",
                   "interlude: res/sync_track1.track: damaged; 1 of its keys are kept",
+                  "interlude: res/sync_track2.track: 1 of its keys hold no finite value (NaN or "
+                  "infinity), read as they are",
                   "interlude: res/sync_fish.var.track: missing; the track reads 0",
                   "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
                   "interlude: res/logo.png: No such file or directory; its texture stays empty",
