@@ -372,6 +372,21 @@ TEST(ShowWithoutSound, PlaysThroughOnASilentClockAndSaysWhy) {
     }
 }
 
+// With SDL choosing the sound system itself, as on a crew's machine, only
+// the show's own lines reach standard error: without a sound card ALSA's
+// library would print a dozen of its own before them.
+TEST(ShowWithoutSound, SaysSoInItsOwnWordsOnly) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    PrivateDisplay display(320, 180);
+    ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+    const ShowResult run = RunShow(
+        folder, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=" /* SDL's choice */}, 120);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    for (const std::string& line : Lines(run.stderrText))
+        EXPECT_EQ(line.rfind("interlude: ", 0), 0u) << line;
+}
+
 // Start-up names each missing or damaged file under res/ in one line and
 // goes on: here a picture, a sound and a track of each kind, and a track
 // holding a value that is no number.
