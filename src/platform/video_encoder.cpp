@@ -126,14 +126,15 @@ bool VideoEncoder::WriteSound(std::span<const int16_t> samples) {
 }
 
 bool VideoEncoder::Add(EncoderInput input, std::span<const uint8_t> bytes) {
-    if (!process_ || stopped_ || !failure_.empty()) return false;
+    if (!process_ || !failure_.empty()) return false;
     if (!bytes.empty()) {
         Queue& queue = QueueOf(input);
         queue.chunks.emplace_back(bytes.begin(), bytes.end());
         queue.pending += static_cast<int64_t>(bytes.size());
     }
     Pump();
-    return WaitWhileHeldBack(false);
+    // Once a stop is asked for, what comes is held for Finish, unwaited.
+    return !stopped_ && WaitWhileHeldBack(false);
 }
 
 EncoderInput VideoEncoder::Behind() const {

@@ -68,8 +68,9 @@ public:
     // time. Each hands the encoder what it takes now and returns; it waits
     // only while more is held back than the encoder may need before it
     // reads on. False once the capture cannot go on: stopped() tells
-    // whether the stop check asked for it; otherwise the encoder has ended
-    // or stalled, and Finish says so.
+    // whether the stop check asked for it (what comes then is held for
+    // Finish without waiting); otherwise the encoder has ended or stalled,
+    // and Finish says so.
     bool WriteFrame(std::span<const uint8_t> rgba);
     bool WriteSound(std::span<const int16_t> samples);
     bool stopped() const { return stopped_; }

@@ -95,7 +95,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int
 }
 
 // The one run in progress: the show's frame routine hands each finished
-// frame to Present, and event 107 ends the process through EndedByShow.
+// frame to Present, and the show's end ends the process through EndedByShow.
 struct OffscreenRun {
     ShowOptions options;
     platform::OffscreenTarget target;
@@ -137,14 +137,15 @@ void RelayEncoderWords() {
     }
 }
 
-[[noreturn]] void Interrupted();
 [[noreturn]] void Finish();
 
-// A write the encoder did not take: Ctrl+C or a kill came while waiting on
-// it, or it has ended or stalled, which Finish tells.
-[[noreturn]] void EncoderRefused() {
+// A write the encoder did not take. Ctrl+C or a kill came while waiting on
+// it: the frame goes on to its end (the encoder holds it and its sound),
+// and the loop stops before the next. Or the encoder has ended or stalled,
+// which Finish tells.
+void EncoderRefused() {
     RelayEncoderWords();
-    if (run->encoder.stopped()) Interrupted();
+    if (run->encoder.stopped()) return;
     run->encoderRefused = true;
     Finish();
 }
@@ -153,8 +154,9 @@ void Present() {
     if (run->frame < run->firstShownFrame) return;
     run->target.ReadPixels(&run->pixels);
     if (run->options.mode == RunMode::Capture) {
-        if (!run->encoder.WriteFrame(run->pixels)) EncoderRefused();
-        ++run->framesWritten;
+        const bool taken = run->encoder.WriteFrame(run->pixels);
+        ++run->framesWritten;  // held by the encoder even when it was stopped
+        if (!taken) EncoderRefused();
         RelayEncoderWords();
     }
 }
@@ -321,7 +323,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     // inside a frame, through EndedByShow.
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
-        if (QuitRequested()) Interrupted();
+        if (run->encoder.stopped() || QuitRequested()) Interrupted();
         // The frame before the first one kept is drawn whole too: a scene that
         // does not clear shows what the frame before it left.
         (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
