@@ -20,6 +20,9 @@ namespace {
 
 // The encoder reads its sound on this descriptor.
 constexpr int kSoundDescriptor = 3;
+// What a picture pipe may hold (the most an unprivileged process may ask
+// for): ffmpeg's reader takes a frame while the next one is drawn.
+constexpr int kPicturePipeBytes = 1 << 20;
 
 void CloseDescriptor(int* fd) {
     if (*fd >= 0) ::close(*fd);
@@ -170,6 +173,8 @@ std::unique_ptr<EncoderProcess> StartEncoderProcess(const std::vector<std::strin
         closeAll();
         return nullptr;
     }
+    // A smaller pipe only means more turns.
+    fcntl(picture[1], F_SETPIPE_SZ, kPicturePipeBytes);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
