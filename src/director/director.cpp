@@ -44,6 +44,19 @@ static_assert(RulesHold());
 FrameReading lastFrame;
 void (*showEndRoutine)() = nullptr;
 
+// The show's end, at event 107 or once the music is over: nothing of this
+// frame is drawn or shown. A rehearsal holds the show there; otherwise the
+// process ends (quick_exit releases nothing; a capture finishes its file in
+// its handler first).
+void EndShow() {
+    if (showEndRoutine) {
+        showEndRoutine();
+        return;
+    }
+    platform::PostQuit();
+    std::quick_exit(0);
+}
+
 // Acts on an event. False when the show has ended in this frame and a
 // rehearsal holds it there.
 bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
@@ -56,15 +69,8 @@ bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
             platform::SetStreamVolume(musicStream, 1.0f);
             break;
         case EventAction::EndShow:
-            // Nothing of this frame is drawn or shown.
-            if (showEndRoutine) {
-                showEndRoutine();
-                return false;
-            }
-            // quick_exit releases nothing; a capture finishes its file in
-            // its handler first.
-            platform::PostQuit();
-            std::quick_exit(0);
+            EndShow();
+            return false;
     }
     if (event.sceneParameter) *sceneParameter = *event.sceneParameter;
     return true;
@@ -136,6 +142,12 @@ void RenderFrame() {
     v.scene = SampleKeyTrack(showTracks[kControl1], row);
     v.event = SampleKeyTrack(showTracks[kControl2], row);
     for (int i = 0; i < 6; ++i) v.camera[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
+
+    // Tracks that never send 107 still end with their music.
+    if (MusicOver()) {
+        EndShow();
+        return;
+    }
 
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));

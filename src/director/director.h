@@ -14,8 +14,8 @@
 void InitDemo();
 
 // One frame at the music's current position, presented at its end. The
-// event that ends the show (107) ends the process (code 0) before anything
-// is drawn.
+// show's end ends the process (code 0) before anything is drawn: event 107,
+// or kShowEndAfterMusicSeconds after the music has played to its end.
 void RenderFrame();
 
 // A frame's scene in two steps, as the frame runs them after the event,
@@ -41,7 +41,7 @@ struct FrameReading {
 };
 const FrameReading& LastFrameReading();
 
-// What the end event does instead of ending the process: a rehearsal
+// What the show's end does instead of ending the process: a rehearsal
 // pauses there. The frame then ends as the show's last one, neither drawn nor
 // presented. Null (the default) ends the process.
 void SetShowEndRoutine(void (*routine)());

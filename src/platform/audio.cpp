@@ -18,6 +18,7 @@
 #include "platform/file_bytes.h"
 #include "platform/resampled_sound.h"
 #include "platform/sound_decoder.h"
+#include "platform/sound_system_messages.h"
 
 namespace platform {
 namespace {
@@ -847,10 +848,14 @@ bool OpenAudioOutput(int rate) {
     if (theMixer) return theMixer->kind != OutputKind::Offline;
     if (rate < 8000 || rate > 192000) return false;
     auto mixer = std::make_unique<Mixer>();
-    if (!OpenDevice(*mixer, rate)) {
+    SoundSystemMessages messages;
+    const bool opened = OpenDevice(*mixer, rate);
+    messages.Stop();
+    if (!opened) {
         // No sound output here: SDL's silent driver stands in for it.
         const char* error = SDL_GetError();
         mixer->deviceError = error && *error ? error : "no sound device";
+        if (!messages.last().empty()) mixer->deviceError += "; " + messages.last();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         driverHintSet = true;
         if (!OpenDevice(*mixer, rate)) return false;
@@ -1168,6 +1173,13 @@ bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size
     stream->jumpLists.push_back(std::move(list));
     ServicePending(mixer);
     return true;
+}
+
+bool StreamEnded(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    ServicePending(*theMixer);
+    return stream->state.load(std::memory_order_acquire) == kEnded && !stream->pending;
 }
 
 double StreamBytesToSeconds(StreamHandle handle, int64_t bytes) {

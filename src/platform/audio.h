@@ -92,6 +92,9 @@ size_t StreamJumpsTaken(StreamHandle stream);
 // play but at a jump, where it reads the new place from the moment that is
 // heard, and stays at the end once the stream has played through.
 int64_t StreamBytePosition(StreamHandle stream);
+// True once the stream has been mixed to its end (it is heard there within
+// the output's latency), until it plays again or is sought.
+bool StreamEnded(StreamHandle stream);
 // Bytes of the stream's own format in seconds.
 double StreamBytesToSeconds(StreamHandle stream, int64_t bytes);
 // Seconds in bytes of the stream's own format, down to a whole frame.

@@ -44,6 +44,10 @@ double silentClockHeldAt = 0.0;
 std::vector<MusicJump> musicJumps;
 size_t silentJumpsTaken = 0;
 double silentClockLast = 0.0;
+// How long the music has been over, on the output's clock, and where that
+// clock stood when last looked at; negative while the music plays.
+double musicOverFor = -1.0;
+double musicOverLookedAt = 0.0;
 
 // The output's own time since StartMusic.
 double OutputSeconds() {
@@ -100,12 +104,28 @@ void StartMusic() {
     silentClockOffset = 0.0;
     silentClockHeld = false;
     silentClockLast = 0.0;
+    musicOverFor = -1.0;
 }
 
 double MusicSeconds() {
     if (!musicStarted) return 0.0;
     if (musicStream == 0) return SilentClock();
     return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
+}
+
+bool MusicOver() {
+    if (!musicStarted || musicStream == 0 || !platform::StreamEnded(musicStream)) {
+        musicOverFor = -1.0;
+        return false;
+    }
+    const double now = OutputSeconds();
+    if (musicOverFor < 0.0) {
+        musicOverFor = 0.0;
+    } else if (!silentClockHeld) {
+        musicOverFor += now - musicOverLookedAt;
+    }
+    musicOverLookedAt = now;
+    return musicOverFor >= kShowEndAfterMusicSeconds;
 }
 
 void PauseMusic(bool paused) {

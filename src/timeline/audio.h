@@ -48,6 +48,14 @@ void StartMusic();
 // plays through in silence.
 double MusicSeconds();
 
+// The show ends this long after its music has played to its end, unless
+// event 107 ended it before.
+constexpr double kShowEndAfterMusicSeconds = 1.0;
+// True once the music has played to its end and the output's clock has run
+// kShowEndAfterMusicSeconds since (not while paused). Never without music:
+// the silent clock runs on. Called once a frame.
+bool MusicOver();
+
 // A rehearsal's controls; the show itself never pauses or seeks.
 // Holds the music, its clock and every voice line where they are (true),
 // or lets them go on (false).

@@ -79,7 +79,8 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 template <typename Number>
 bool ParseWhole(std::string_view text, Number* number, std::errc* error = nullptr) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    // One sign at most: a '+' before the '-' that from_chars reads is no number.
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
     // Out of range only when the whole text is a number.
     if (ec == std::errc::result_out_of_range && end != text.data() + text.size()) {
@@ -205,13 +206,17 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
 class SourceParser {
 public:
     SourceParser(std::string_view fileName, const std::vector<std::string>* knownNames,
-                 TrackSource* source, std::vector<std::string>* errors)
-        : fileName_(fileName), knownNames_(knownNames), source_(source), errors_(errors) {}
+                 TrackSource* source, std::vector<std::string>* errors, size_t maxErrors)
+        : fileName_(fileName),
+          knownNames_(knownNames),
+          source_(source),
+          errors_(errors),
+          errorsLeft_(maxErrors) {}
 
     void Parse(std::string_view text) {
         int lineNumber = 0;
         size_t at = 0;
-        while (at <= text.size()) {
+        while (at <= text.size() && !stopped_) {
             size_t end = text.find('\n', at);
             if (end == std::string_view::npos) end = text.size();
             ++lineNumber;
@@ -230,6 +235,7 @@ public:
                 ReadKey(lineNumber, words);
             }
         }
+        if (stopped_) return;
         if (!sawVersion_) Error(1, VersionLineWanted());
         if (sawVersion_ && baseLine_ == 0 && source_->tracks.empty()) {
             Error(1, "no 'base <name>' line names the track set");
@@ -238,6 +244,15 @@ public:
 
 private:
     void Error(int line, const std::string& message) {
+        if (stopped_) return;
+        if (errorsLeft_ == 0) {
+            // A file of nothing but errors would only make a flood of them.
+            stopped_ = true;
+            errors_->push_back(std::string(fileName_) + ":" + std::to_string(line) +
+                               ": more errors follow; the compile stops here");
+            return;
+        }
+        --errorsLeft_;
         errors_->push_back(std::string(fileName_) + ":" + std::to_string(line) + ": " + message);
     }
 
@@ -397,6 +412,8 @@ private:
     std::vector<std::string> defaultNames_;
     TrackSource* source_;
     std::vector<std::string>* errors_;
+    size_t errorsLeft_;
+    bool stopped_ = false;
     bool sawVersion_ = false;
     int baseLine_ = 0;
     int loopLine_ = 0;
@@ -445,10 +462,10 @@ std::vector<std::string> DefaultKnownNames(std::string_view base) {
 
 bool ParseTrackSource(std::string_view text, std::string_view fileName,
                       const std::vector<std::string>* knownNames, TrackSource* source,
-                      std::vector<std::string>* errors) {
+                      std::vector<std::string>* errors, size_t maxErrors) {
     *source = TrackSource{};
     size_t errorsBefore = errors->size();
-    SourceParser(fileName, knownNames, source, errors).Parse(text);
+    SourceParser(fileName, knownNames, source, errors, maxErrors).Parse(text);
     return errors->size() == errorsBefore;
 }
 

@@ -4,6 +4,7 @@
 // show's timeline in-process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,9 +68,12 @@ std::vector<std::string> DefaultKnownNames(std::string_view base);
 // "<fileName>:<line>: <message>" entry of *errors; true when there is none.
 // Track names are checked against *knownNames, or DefaultKnownNames of the
 // source's base when it is null; an empty list accepts any well-formed name.
+// After `maxErrors` problems the parse stops at the line with the next one
+// and says so in one more entry, "<fileName>:<line>: more errors follow;
+// the compile stops here".
 bool ParseTrackSource(std::string_view text, std::string_view fileName,
                       const std::vector<std::string>* knownNames, TrackSource* source,
-                      std::vector<std::string>* errors);
+                      std::vector<std::string>* errors, size_t maxErrors = SIZE_MAX);
 
 // The bytes of the track's file under res/.
 std::string EncodeTrackFile(const Track& track);

@@ -126,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NoEnd",
               "    780    107   hold",
               "",
-              {"show.tracks:24: no event 107 ends the show: when the music ends at 0:40.00 its "
-               "last frame stays on the screen"}},
+              {"show.tracks:24: no event 107 ends the show: it ends a second after the music "
+               "ends at 0:40.00, its last frame frozen until then"}},
         Fault{"EndAfterTheMusic",
               "    780    107   hold",
               "    900    107   hold",
               {"show.tracks:52: event 107 at 0:45.00 comes after the music ends at 0:40.00: the "
-               "show never ends, its last frame stays on the screen"}},
+               "show ends a second after the music, its last frame frozen until then"}},
         Fault{"MutedToTheEnd",
               "    600    105   hold",
               "    600    104   hold",
@@ -192,8 +192,8 @@ TEST(ShowCheck, ATimelineWithoutTracksSaysWhatIsMissing) {
               "show.tracks:1: scene 0 at 0:00.00 is not in the scene table (1-18): nothing but "
               "the scroller is drawn, over whatever the last frame left");
     EXPECT_EQ(check.problems[1],
-              "show.tracks:1: no event 107 ends the show: when the music ends at 0:40.00 its last "
-              "frame stays on the screen");
+              "show.tracks:1: no event 107 ends the show: it ends a second after the music ends "
+              "at 0:40.00, its last frame frozen until then");
     EXPECT_FALSE(check.endsByEvent);
 }
 

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "words"}},
         ErrorCase{"BadTimes",
                   kSyncTrack + "abc 0 hold\n1:5 0 hold\n1:05.5 0 hold\n1:60.00 0 hold\n"
-                               "99999999999 0 hold\n1789569:42.40 0 hold\n",
+                               "99999999999 0 hold\n1789569:42.40 0 hold\n+-5 0 hold\n",
                   {"t.tracks:4: 'abc' is not a time: write a row (1307) or "
                    "minutes:seconds.hundredths (1:05.35)",
                    "t.tracks:5: '1:5' is not a time: write minutes:seconds.hundredths with two "
@@ -244,10 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "digits of seconds and of hundredths (1:05.35)",
                    "t.tracks:7: seconds must be below 60 in '1:60.00'",
                    "t.tracks:8: row '99999999999' is outside the 32-bit range of rows",
-                   "t.tracks:9: time '1789569:42.40' lies beyond the last row"}},
+                   "t.tracks:9: time '1789569:42.40' lies beyond the last row",
+                   "t.tracks:10: '+-5' is not a time: write a row (1307) or "
+                   "minutes:seconds.hundredths (1:05.35)"}},
         ErrorCase{"BadValues",
                   kSyncTrack + "0 x hold\n1 inf hold\n2 nan hold\n3 1e39 hold\n4 -1e400 hold\n"
-                               "5 bits:7fc0000 hold\n6 bits:7fc00000x hold\n7 bits:-7fc0000 hold\n",
+                               "5 bits:7fc0000 hold\n6 bits:7fc00000x hold\n7 bits:-7fc0000 hold\n"
+                               "8 +-5 hold\n9 0 raw:+-5\n",
                   {"t.tracks:4: value 'x' is not a number",
                    "t.tracks:5: value 'inf' is not a finite number",
                    "t.tracks:6: value 'nan' is not a finite number",
@@ -255,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.tracks:8: value '-1e400' is beyond the range of a 32-bit float",
                    "t.tracks:9: value 'bits:7fc0000' must be 'bits:' and eight hex digits",
                    "t.tracks:10: value 'bits:7fc00000x' must be 'bits:' and eight hex digits",
-                   "t.tracks:11: value 'bits:-7fc0000' must be 'bits:' and eight hex digits"}},
+                   "t.tracks:11: value 'bits:-7fc0000' must be 'bits:' and eight hex digits",
+                   "t.tracks:12: value '+-5' is not a number",
+                   "t.tracks:13: raw type '+-5' must be a whole number from -128 to 127"}},
         // Messages show a short excerpt of what they quote, bytes that are
         // no printable ASCII escaped, so a NUL cannot cut them short.
         ErrorCase{

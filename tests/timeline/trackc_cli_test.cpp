@@ -287,4 +287,29 @@ TEST(TrackcCommand, TheLoopSectionHasAFileOfItsOwnAndIsDrawn) {
     EXPECT_EQ(outside, 0);
 }
 
+// A picture of more than 100 million pixels is refused before it is drawn.
+TEST(TrackcCommand, APlotTooLargeIsRefused) {
+    TemporaryResDirectory dir;
+    const struct {
+        int tracks;
+        const char* width;
+        const char* said;
+    } kCases[] = {
+        {3000, "16000", "16000 x 162106 pixels"},
+        {20000, "1800", "1800 x 1080106 pixels"},
+    };
+    for (const auto& c : kCases) {
+        std::string source = "interlude-tracks 1\nbase many\n";
+        for (int i = 0; i < c.tracks; ++i) source += "track t" + std::to_string(i) + "\n0 1 hold\n";
+        WriteFile("many.tracks", source);
+        const TrackcRun run =
+            RunTrackc({"plot", "many.tracks", "--out", "m.png", "--width", c.width});
+        EXPECT_EQ(run.exitCode, 1) << c.tracks;
+        EXPECT_EQ(run.err, std::string("trackc: cannot plot: the picture would be ") + c.said +
+                               ", more than the 100 million a plot may have (plot fewer tracks, "
+                               "or give a smaller --width)\n");
+        EXPECT_FALSE(std::filesystem::exists("m.png"));
+    }
+}
+
 }  // namespace

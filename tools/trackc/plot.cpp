@@ -40,13 +40,13 @@ constexpr Rgb kLoopMark{120, 60, 170};
 class Canvas {
 public:
     Canvas(int width, int height)
-        : width_(width), height_(height), pixels_(width * height, kPaper) {}
+        : width_(width), height_(height), pixels_(size_t(width) * size_t(height), kPaper) {}
     int width() const { return width_; }
     int height() const { return height_; }
 
     void Blend(int x, int y, Rgb c, float coverage = 1.0f) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
-        Rgb& p = pixels_[y * width_ + x];
+        Rgb& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
         const float k = std::min(coverage, 1.0f);
         p.r = static_cast<uint8_t>(std::lround(p.r + (c.r - p.r) * k));
         p.g = static_cast<uint8_t>(std::lround(p.g + (c.g - p.g) * k));
@@ -288,9 +288,16 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     const int loopTop = kMargin + kTitleHeight;
     const int sceneTop = loopTop + (source.loop ? kLoopLane : 0);
     const int lanesTop = sceneTop + (show ? kSceneLane + kEventLane : 0);
-    const int height =
-        lanesTop + static_cast<int>(tracks.size()) * kTrackLane + kAxisHeight + kMargin;
     const int width = std::max(options.width, kLabelWidth + 2 * kMargin + 200);
+    const int64_t tall =
+        lanesTop + static_cast<int64_t>(tracks.size()) * kTrackLane + kAxisHeight + kMargin;
+    if (tall * width > kMaxPlotPixels) {
+        *error = "the picture would be " + std::to_string(width) + " x " + std::to_string(tall) +
+                 " pixels, more than the " + std::to_string(kMaxPlotPixels / 1000000) +
+                 " million a plot may have (plot fewer tracks, or give a smaller --width)";
+        return false;
+    }
+    const int height = static_cast<int>(tall);
     Canvas canvas(width, height);
     const int left = kMargin + kLabelWidth;
     const int right = width - kMargin;

@@ -453,12 +453,13 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
             problems.Add(late->line, "late end",
                          "event " + EventNumber(EventAction::EndShow) + " at " + Time(late->row) +
                              " comes after the music ends at " + Time(musicRows) +
-                             ": the show never ends, its last frame stays on the screen");
+                             ": the show ends a second after the music, its last frame "
+                             "frozen until then");
         } else {
             problems.Add(control2.TrackLine(), "no end",
                          "no event " + EventNumber(EventAction::EndShow) +
-                             " ends the show: when the music ends at " + Time(musicRows) +
-                             " its last frame stays on the screen");
+                             " ends the show: it ends a second after the music ends at " +
+                             Time(musicRows) + ", its last frame frozen until then");
         }
     }
     for (const SceneRule& scene : kSceneRules) {
