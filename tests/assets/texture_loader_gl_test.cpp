@@ -153,17 +153,29 @@ void DeleteShowTextures() {
     for (uint32_t number : kAllNumbers) glDeleteTextures(1, &number);
 }
 
-TEST_F(TextureLoaderTest, ParallelLoadFillsEveryTextureAsOneThreadDoes) {
+bool OnLlvmpipe() {
+    return std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") !=
+           std::string::npos;
+}
+
+TEST_F(TextureLoaderTest, ParallelLoadFillsEveryTextureAsOneThreadWithTheDriversMipmaps) {
+    if (!OnLlvmpipe()) GTEST_SKIP() << "the workers' mipmaps round as llvmpipe's do";
     LinkShowPictures();
-    // The one-thread load: each picture decoded and uploaded in table order.
-    UseDriverMipmaps(true);
+    // The reference: each picture decoded and uploaded in table order on one
+    // thread, its levels then made by the driver's glGenerateMipmap.
+    UseDriverMipmaps(false);
     for (const TextureFile& file : kTextureFiles) {
         LoadTextureFile(&theApp, file.number, file.path, file.flip);
     }
     EmbeddedAsset embedded = EmbeddedPicture();
     LoadTextureMemory(&theApp, kTextureEmbeddedPicture, embedded.data, embedded.size, false);
+    UseDriverMipmaps(true);
     std::map<uint32_t, std::vector<std::pair<size_t, uint64_t>>> oneThread;
-    for (uint32_t number : kAllNumbers) oneThread[number] = LevelDigests(number);
+    for (uint32_t number : kAllNumbers) {
+        glBindTexture(GL_TEXTURE_2D, number);
+        theApp.generateMipmap(GL_TEXTURE_2D);
+        oneThread[number] = LevelDigests(number);
+    }
     DeleteShowTextures();
 
     // More workers than cores, so that pictures arrive out of table order.
@@ -266,10 +278,7 @@ TEST_F(TextureLoaderTest, ADamagedPictureAmongGoodOnesIsReportedAndOnlyItsTextur
 // The levels the workers make are the driver's own (llvmpipe's rounding),
 // for a photograph, a cut-out with alpha and noise.
 TEST_F(TextureLoaderTest, MipmapsAreTheLevelsTheDriverMakes) {
-    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (renderer.find("llvmpipe") == std::string::npos) {
-        GTEST_SKIP() << "the rounding is llvmpipe's; this is " << renderer;
-    }
+    if (!OnLlvmpipe()) GTEST_SKIP() << "the rounding is llvmpipe's";
     std::vector<uint8_t> photo;
     ASSERT_TRUE(platform::ReadFileBytes(INTERLUDE_SOURCE_DIR "/res/grey_rock.jpg", &photo));
     EmbeddedAsset cutOut = EmbeddedPicture();
