@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
     ShowOptions options;
     std::string error;
     if (!ParseShowOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), kShowUsage);
+        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
     }
     switch (options.mode) {
         case RunMode::Help:
-            std::fputs(kShowUsage, stdout);
+            std::fputs(ShowUsage().c_str(), stdout);
             return 0;
         case RunMode::Still:
         case RunMode::Capture:
