@@ -21,21 +21,23 @@ int main(int argc, char** argv) {
     ShowOptions options;
     std::string error;
     if (!ParseShowOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), kShowUsage);
+        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
-    }
-    if (options.mode == RunMode::Help) {
-        std::fputs(kShowUsage, stdout);
-        return 0;
     }
     // The pictures need no window: their decoding overlaps the window
     // system's and the GL driver's start, and the loader thread takes them up.
-    StartPreparingTextures();
-    if (options.mode == RunMode::Still || options.mode == RunMode::Capture) {
-        return RunOffscreenShow(options, InitDemo, RenderFrame, LoadTexturesThread);
-    }
-    if (options.mode == RunMode::Rehearse) {
-        return RunRehearsal(options, InitDemo, RenderFrame, LoadTexturesThread);
+    if (options.mode != RunMode::Help) StartPreparingTextures();
+    switch (options.mode) {
+        case RunMode::Help:
+            std::fputs(ShowUsage().c_str(), stdout);
+            return 0;
+        case RunMode::Still:
+        case RunMode::Capture:
+            return RunOffscreenShow(options, InitDemo, RenderFrame, LoadTexturesThread);
+        case RunMode::Rehearse:
+            return RunRehearsal(options, InitDemo, RenderFrame, LoadTexturesThread);
+        case RunMode::Show:
+            break;
     }
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
     return RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
