@@ -30,7 +30,10 @@ for ((round = 1; round <= rounds; round++)); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     line=$(INTERLUDE_EXE="$exe" "$bench" --benchmark_filter=BM_LaunchToFirstFrame 2>&1 |
       grep '^BM_LaunchToFirstFrame' || true)
-    [[ -n $line ]] || { echo "$which: the show presented no frame" >&2; exit 1; }
+    if [[ -z $line || $line == *ERROR* ]]; then
+      echo "$which ($exe): ${line:-no result}" >&2
+      exit 1
+    fi
     echo "$which  load $load  $line"
     echo "$which $line" >>"$results"
   done
