@@ -10,7 +10,7 @@
 
 #include "assets/texture_numbers.h"
 
-class AppContext;
+struct AppContext;
 
 // 0 at start; raised once by the loader after its last picture, whatever
 // failed. Start-up waits for it before the music starts.
