@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
     }
+    // The pictures need no window: their decoding overlaps the window
+    // system's and the GL driver's start, and the loader thread takes them up.
+    if (options.mode != RunMode::Help) StartPreparingTextures();
     switch (options.mode) {
         case RunMode::Help:
             std::fputs(ShowUsage().c_str(), stdout);
