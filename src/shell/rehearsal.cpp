@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "director/break_fit.h"
 #include "director/director.h"
 #include "director/show_rules.h"
 #include "shell/run_demo.h"
@@ -49,6 +50,29 @@ void PrintErrors(const std::vector<std::string>& errors) {
 std::string ErrorCount(size_t count) {
     if (count > kErrorsRead) return "more than " + std::to_string(kErrorsRead) + " errors";
     return std::to_string(count) + (count == 1 ? " error" : " errors");
+}
+
+// A fitted show's plan in one line: the break, the passes, where the
+// clock reads 00:00, and the pass playing now.
+std::string BreakStatus(const BreakPlan& plan) {
+    const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
+    const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
+    const int64_t pass = std::clamp<int64_t>(
+        (show - plan.timeline.loopInRow) / (plan.timeline.loopOutRow - plan.timeline.loopInRow) + 1,
+        1, passes);
+    std::string text =
+        "break " + FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND));
+    text += "  " + std::to_string(passes) + (passes == 1 ? " pass" : " passes");
+    if (plan.cutPass) text += " (last cut to " + FormatShowTime(int64_t{plan.cutPassRows}) + ")";
+    text += " of " + FormatShowTime(int64_t{plan.timeline.loopInRow}) + "-" +
+            FormatShowTime(int64_t{plan.timeline.loopOutRow});
+    if (show >= plan.timeline.loopInRow && show < plan.zeroShowRow) {
+        text += "  now pass " + std::to_string(pass);
+    }
+    text +=
+        "  00:00 at " + FormatShowTime(plan.zeroShowRow) + "  time left " +
+        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND));
+    return text;
 }
 
 // The process's rehearsal and the show's routines, for the shell's plain
@@ -213,6 +237,7 @@ void Rehearsal::SeekTo(double seconds) {
     SeekMusic(seconds);
     // The row the first frame from here reads.
     const double now = MusicSeconds();
+    KeepBreakPlanAfterSeek(now);
     RestoreRunStateAt(now * ROWS_PER_SECOND);
     lastSeconds_ = now;
     message_.clear();
@@ -255,6 +280,8 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         camera += "  z " + Number(reading.camera[5]);
         lines.push_back(Coloured(status, kStatusColour));
         lines.push_back(Coloured(camera, kStatusColour));
+        if (const BreakPlan* plan = FittedPlan())
+            lines.push_back(Coloured(BreakStatus(*plan), kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
