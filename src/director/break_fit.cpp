@@ -104,7 +104,8 @@ bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
     const std::string clockScene = SceneName(StartsClock);
     int64_t zero = -1;
     if (clockStart < 0) {
-        problems->push_back("no row of " + clockScene + " starts the clock, so no 00:00 can be fitted");
+        problems->push_back("no row of " + clockScene +
+                            " starts the clock, so no 00:00 can be fitted");
     } else {
         zero = clockStart + int64_t{kCountdownFromSeconds} * static_cast<int64_t>(ROWS_PER_SECOND);
         if (loop.inRow < clockStart) {
@@ -178,12 +179,10 @@ BreakSetup ReadShowBreak(const std::string& timelineSource) {
         DestroyTrackSet(tracks.set);
         return setup;
     }
-    const KeyTrack* control1 = tracks.set && tracks.set->trackCount > kControl1
-                                   ? tracks.set->tracks[kControl1]
-                                   : nullptr;
-    const KeyTrack* control2 = tracks.set && tracks.set->trackCount > kControl2
-                                   ? tracks.set->tracks[kControl2]
-                                   : nullptr;
+    const KeyTrack* control1 =
+        tracks.set && tracks.set->trackCount > kControl1 ? tracks.set->tracks[kControl1] : nullptr;
+    const KeyTrack* control2 =
+        tracks.set && tracks.set->trackCount > kControl2 ? tracks.set->tracks[kControl2] : nullptr;
     BreakTimeline timeline;
     std::vector<std::string> problems;
     if (ReadBreakTimeline(control1, control2, *tracks.loop, MusicLastRow(), &timeline, &problems)) {
@@ -203,9 +202,8 @@ double BreakSecondsAt(const BreakRequest& request, double localSecondsOfDay) {
 }
 
 double BreakSecondsNow(const BreakRequest& request) {
-    return BreakSecondsAt(request, request.startAtSecondOfDay >= 0
-                                       ? request.startAtSecondOfDay
-                                       : platform::LocalSecondsOfDay());
+    return BreakSecondsAt(request, request.startAtSecondOfDay >= 0 ? request.startAtSecondOfDay
+                                                                   : platform::LocalSecondsOfDay());
 }
 
 BreakPlan PlanShowBreak(const BreakRequest& request, double breakSeconds) {

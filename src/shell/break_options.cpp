@@ -53,7 +53,8 @@ int SetUpBreak(const ShowOptions& options) {
             std::printf(
                 "a break of %s: the show cannot be fitted to it (%s); it plays as written, and "
                 "the clock shows the time left\n",
-                FormatShowTime(static_cast<int64_t>(seconds * ROWS_PER_SECOND)).c_str(), request.setup.whyNot.c_str());
+                FormatShowTime(static_cast<int64_t>(seconds * ROWS_PER_SECOND)).c_str(),
+                request.setup.whyNot.c_str());
         }
         return 0;
     }
