@@ -105,7 +105,7 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
     std::string text = "a break of " + Seconds(plan.breakSeconds) + ": " + std::to_string(passes) +
                        " pass" + (passes == 1 ? "" : "es") + " of the loop section " +
                        Clock(t.loopInRow) + "-" + Clock(t.loopOutRow) +
-                       "; the clock reads 00:00 at " + Clock(plan.zeroShowRow) +
+                       "; the timeline's 00:00 at " + Clock(plan.zeroShowRow) +
                        ", the show ends at " + Clock(plan.endShowRow) + "\n";
     text += PlanLine(0, 0, t.loopInRow, "the opening and the announcement");
     int64_t show = t.loopInRow;
@@ -121,6 +121,6 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
         show += to - t.loopInRow;
     }
     text += PlanLine(show, t.loopOutRow, t.endRow,
-                     "the ending: the clock reads 00:00 at " + Clock(plan.zeroShowRow));
+                     "the ending: the timeline's 00:00 at " + Clock(plan.zeroShowRow));
     return text;
 }

@@ -58,7 +58,7 @@ Plan ReadPlan(const std::string& text) {
     Plan plan;
     std::smatch m;
     const std::regex head(
-        "a break of ([0-9:.]+): .*the clock reads 00:00 at ([0-9:.]+), the show ends at ([0-9:.]+)");
+        "a break of ([0-9:.]+): .*the timeline's 00:00 at ([0-9:.]+), the show ends at ([0-9:.]+)");
     if (std::regex_search(text, m, head)) {
         plan.breakSeconds = Seconds(m[1]);
         plan.zero = Seconds(m[2]);
@@ -126,7 +126,8 @@ TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOn
 
         const fs::path video = folder_.path() / "fitted.mkv";
         args = c.args;
-        args.insert(args.end(), {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps)});
+        args.insert(args.end(),
+                    {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps)});
         const ShowResult run = RunShow(folder_, args, kQuietSound, 600);
         ASSERT_EQ(run.code, 0) << run.stderrText;
         std::smatch m;

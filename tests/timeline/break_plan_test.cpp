@@ -147,19 +147,19 @@ TEST(BreakPlan, RefusesABreakTooShortOrTooLong) {
 
 TEST(BreakPlan, OneLinePerPassWithShowTimeMusicTimeAndWhatIsCut) {
     EXPECT_EQ(FormatBreakPlan(PlanBreak(kShow, 12 * 60 + 37)),
-              "a break of 12:37.00: 2 passes of the loop section 0:48.00-7:12.00; the clock reads "
+              "a break of 12:37.00: 2 passes of the loop section 0:48.00-7:12.00; the timeline's "
               "00:00 at 12:38.00, the show ends at 12:56.00\n"
               "  show 0:00.00-0:48.00          music 0:00.00-0:48.00    the opening and the "
               "announcement\n"
               "  show 0:48.00-7:12.00          music 0:48.00-7:12.00    pass 1\n"
               "  show 7:12.00-12:10.00         music 0:48.00-5:46.00    pass 2, cut: "
               "5:46.00-7:12.00 left out (1:26.00)\n"
-              "  show 12:10.00-12:56.00        music 7:12.00-7:58.00    the ending: the clock "
-              "reads 00:00 at 12:38.00\n");
+              "  show 12:10.00-12:56.00        music 7:12.00-7:58.00    the ending: the "
+              "timeline's 00:00 at 12:38.00\n");
     // Hours from the first hour on.
     const std::string day = FormatBreakPlan(PlanBreak(kShow, 24 * 3600.0));
     EXPECT_NE(day.find("  show 23:59:32.00-24:00:18.00  music 7:12.00-7:58.00    the ending: "
-                       "the clock reads 00:00 at 24:00:00.00\n"),
+                       "the timeline's 00:00 at 24:00:00.00\n"),
               std::string::npos)
         << day;
     EXPECT_EQ(std::count(day.begin(), day.end(), '\n'), 1 + 1 + 225 + 1);
