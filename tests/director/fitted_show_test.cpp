@@ -171,4 +171,22 @@ TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOn
     }
 }
 
+// A timeline without a loop section still gets the true clock; the show
+// says once that it plays as written.
+TEST(UnfittedShow, SaysOnceThatItPlaysAsWritten) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path png = folder.path() / "still.png";
+    const ShowResult run = RunShow(folder, {"--for", "5:00", "--still", "2", "--out", png},
+                                   {"SDL_AUDIODRIVER=dummy"}, 60);
+    ASSERT_EQ(run.code, 0) << run.stderrText;
+    const std::string said =
+        "interlude: the show cannot be fitted to the break (no loop section); it plays as "
+        "written, and the clock shows the time left\n";
+    const size_t at = run.stderrText.find(said);
+    EXPECT_NE(at, std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find(said, at + 1), std::string::npos) << run.stderrText;
+    EXPECT_TRUE(fs::exists(png));
+}
+
 }  // namespace
