@@ -52,25 +52,24 @@ std::string ErrorCount(size_t count) {
     return std::to_string(count) + (count == 1 ? " error" : " errors");
 }
 
-// A fitted show's plan in one line: the break, the passes, where the
-// clock reads 00:00, and the pass playing now.
+// A fitted show's plan in one line: the break, the passes, the pass
+// playing now, where the timeline's clock runs out and the time left.
 std::string BreakStatus(const BreakPlan& plan) {
+    const BreakTimeline& t = plan.timeline;
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
     const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
-    const int64_t pass = std::clamp<int64_t>(
-        (show - plan.timeline.loopInRow) / (plan.timeline.loopOutRow - plan.timeline.loopInRow) + 1,
-        1, passes);
+    const int64_t pass =
+        std::clamp<int64_t>((show - t.loopInRow) / (t.loopOutRow - t.loopInRow) + 1, 1, passes);
     std::string text =
         "break " + FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND));
-    text += "  " + std::to_string(passes) + (passes == 1 ? " pass" : " passes");
-    if (plan.cutPass) text += " (last cut to " + FormatShowTime(int64_t{plan.cutPassRows}) + ")";
-    text += " of " + FormatShowTime(int64_t{plan.timeline.loopInRow}) + "-" +
-            FormatShowTime(int64_t{plan.timeline.loopOutRow});
-    if (show >= plan.timeline.loopInRow && show < plan.zeroShowRow) {
-        text += "  now pass " + std::to_string(pass);
-    }
     text +=
-        "  00:00 at " + FormatShowTime(plan.zeroShowRow) + "  time left " +
+        "  pass " + (show >= t.loopInRow && show < plan.zeroShowRow ? std::to_string(pass) : "-");
+    text += " of " + std::to_string(passes) + " through " + FormatShowTime(int64_t{t.loopInRow}) +
+            "-" + FormatShowTime(int64_t{t.loopOutRow});
+    if (plan.cutPass) text += ", the last cut to " + FormatShowTime(int64_t{plan.cutPassRows});
+    text += "  timeline 00:00 at " + FormatShowTime(plan.zeroShowRow);
+    text +=
+        "  left " +
         FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND));
     return text;
 }
