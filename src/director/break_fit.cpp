@@ -249,6 +249,14 @@ void FitShowToBreak(const BreakRequest& request) {
     requested = request;
 }
 
+void ForgetBreak() {
+    requested.reset();
+    plan.reset();
+    jumps.clear();
+    jumpsFollowed = 0;
+    StopBreakClock();
+}
+
 void StartFittedShow() {
     plan.reset();
     jumps.clear();
@@ -295,9 +303,18 @@ bool VoiceLinePlaysAt(double row) {
 void KeepBreakPlanAfterSeek(double musicSeconds) {
     if (!plan) return;
     const double row = musicSeconds * ROWS_PER_SECOND;
-    size_t taken = BackJumpsTaken(jumpsFollowed);
-    if (row < plan->timeline.loopInRow) taken = 0;
-    if (row >= plan->timeline.loopOutRow) taken = jumps.size();
+    const BreakTimeline& t = plan->timeline;
+    // Inside the section the pass stays, but for a cut pass past its cut:
+    // that place belongs to the pass before (or, in a shortened show, to
+    // none, and the music plays on as written).
+    size_t backs = BackJumpsTaken(MusicJumpsTaken());
+    const size_t allBacks = BackJumpsTaken(jumps.size());
+    if (plan->cutPass && backs == allBacks && row >= t.loopInRow + plan->cutPassRows) {
+        backs = backs > 0 ? backs - 1 : 0;
+    }
+    size_t taken = backs;
+    if (row < t.loopInRow) taken = 0;
+    if (row >= t.loopOutRow) taken = jumps.size();
     HandJumpsToMusic(taken);
 }
 

@@ -66,6 +66,9 @@ BreakPlan PlanShowBreak(const BreakRequest& request, double breakSeconds);
 
 // Asks InitDemo to fit the show to this break. Before InitDemo.
 void FitShowToBreak(const BreakRequest& request);
+// Back to the plain show, for the next InitDemo; the clock shows the
+// countdown again. Tests run one show after another.
+void ForgetBreak();
 // Called by InitDemo after the sound and the tracks have opened and just
 // before the music starts, when a break was asked for: plans it for its
 // length now, hands the jumps to the music and starts the clock on the
@@ -85,7 +88,9 @@ void FollowBreakJumps(double row);
 bool VoiceLinePlaysAt(double row);
 
 // For a rehearsal: after a seek to `musicSeconds`, the jumps still to come
-// from there (none before the loop in is taken, all after the loop out).
+// from there: none taken before the loop in, all after the loop out, and
+// inside the section the pass it was in (the pass before, past a cut
+// pass's cut).
 void KeepBreakPlanAfterSeek(double musicSeconds);
 // Show seconds since the first frame of the fitted show at the music's
 // place now and the jumps taken: a rehearsal's clock, which follows the
