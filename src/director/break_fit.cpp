@@ -220,6 +220,8 @@ namespace {
 // The break asked for, and the plan played.
 std::optional<BreakRequest> requested;
 std::optional<BreakPlan> plan;
+// The break's length from the first frame, as measured then.
+double breakLength = 0.0;
 std::vector<BreakJump> jumps;
 // The jumps whose new place the frames have followed.
 size_t jumpsFollowed = 0;
@@ -263,6 +265,7 @@ void StartFittedShow() {
     jumpsFollowed = 0;
     if (!requested) return;
     const double seconds = BreakSecondsNow(*requested);
+    breakLength = seconds;
     const BreakPlan planned = PlanShowBreak(*requested, seconds);
     if (planned.fit == BreakFit::Fitted) {
         plan = planned;
@@ -316,6 +319,46 @@ void KeepBreakPlanAfterSeek(double musicSeconds) {
     if (row < t.loopInRow) taken = 0;
     if (row >= t.loopOutRow) taken = jumps.size();
     HandJumpsToMusic(taken);
+}
+
+void RefitShowToTimeline(const std::optional<trackc::LoopSection>& loop) {
+    if (!requested) return;
+    // The break stays; only the timeline it is fitted to changes.
+    BreakSetup setup;
+    BreakTimeline timeline;
+    std::vector<std::string> problems;
+    const double music = MusicLengthSeconds();
+    const auto lastRow = static_cast<int32_t>(music > 0.0 ? std::floor(music * ROWS_PER_SECOND)
+                                                          : double(INT32_MAX / 2));
+    if (!loop) {
+        setup.whyNot = "no loop section";
+    } else if (ReadBreakTimeline(showTracks[kControl1], showTracks[kControl2], *loop, lastRow,
+                                 &timeline, &problems)) {
+        setup.timeline = timeline;
+    } else {
+        setup.whyNot = problems.empty() ? "the loop section does not fit" : problems[0];
+    }
+    requested->setup = setup;
+    const size_t backs = plan ? BackJumpsTaken(MusicJumpsTaken()) : 0;
+    const BreakPlan planned = PlanShowBreak(*requested, breakLength);
+    if (planned.fit != BreakFit::Fitted) {
+        if (plan) {
+            std::fprintf(stderr,
+                         "interlude: the show can no longer be fitted to the break (%s); it "
+                         "plays as written\n",
+                         setup.timeline ? "too short" : setup.whyNot.c_str());
+        }
+        plan.reset();
+        jumps.clear();
+        SetMusicJumps({}, 0);
+        jumpsFollowed = 0;
+        return;
+    }
+    plan = planned;
+    jumps = BreakJumps(planned);
+    // The pass it was in, as far as the new plan has it.
+    HandJumpsToMusic(std::min(backs, BackJumpsTaken(jumps.size())));
+    KeepBreakPlanAfterSeek(MusicSeconds());
 }
 
 double FittedShowSecondsOfMusic() {

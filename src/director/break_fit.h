@@ -92,6 +92,12 @@ bool VoiceLinePlaysAt(double row);
 // inside the section the pass it was in (the pass before, past a cut
 // pass's cut).
 void KeepBreakPlanAfterSeek(double musicSeconds);
+// For a rehearsal whose timeline has just been compiled again (its tracks
+// in use, its loop section `loop`): the same break planned on it, the pass
+// kept as after a seek. A timeline that can no longer be fitted plays as
+// written under the clock, said once on standard error.
+void RefitShowToTimeline(const std::optional<trackc::LoopSection>& loop);
+
 // Show seconds since the first frame of the fitted show at the music's
 // place now and the jumps taken: a rehearsal's clock, which follows the
 // music through pauses and seeks.

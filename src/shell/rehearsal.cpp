@@ -140,6 +140,7 @@ void Rehearsal::Reload() {
         return;
     }
     UseShowTracks(compiled);
+    RefitShowToTimeline(compiled.loop);
     errors_.clear();
     std::fprintf(stderr, "interlude: %s: compiled again; its tracks play now\n", timeline_.c_str());
 }

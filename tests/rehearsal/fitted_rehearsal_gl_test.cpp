@@ -95,7 +95,8 @@ protected:
     }
 
     static void Advance(double seconds) {
-        std::vector<int16_t> heard(2 * static_cast<size_t>(std::lround(seconds * platform::kOutputRate)));
+        std::vector<int16_t> heard(
+            2 * static_cast<size_t>(std::lround(seconds * platform::kOutputRate)));
         platform::MixOffline(heard.data(), static_cast<int>(heard.size() / 2));
     }
 
@@ -124,7 +125,7 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
         double showSeconds;
     } kSeeks[] = {
         {180.0, 1, 180.0 + section},
-        {kLoopIn - 2.0, 0, kLoopIn - 2.0},                           // before the loop in: pass 1
+        {kLoopIn - 2.0, 0, kLoopIn - 2.0},  // before the loop in: pass 1
         {kLoopOut + 1.0, 3, kLoopOut + 1.0 + 2 * section - (kLoopOut - kCut)},  // the ending
     };
     for (const auto& seek : kSeeks) {
@@ -150,6 +151,27 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
                                   0),
               0u)
         << lines[2].text;
+}
+
+// A loop section edited in the source is fitted again when it is saved:
+// the same break, the new section.
+TEST_F(FittedRehearsal, ASavedLoopSectionIsFittedAgain) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("loop 80 8400"), 12, "loop 80 4400");
+    std::ofstream("sync.tracks", std::ios::trunc) << edited;
+    rehearsal_->Frame(RenderFrame);
+    const BreakPlan* plan = FittedPlan();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->timeline.loopOutRow, 4400);
+    EXPECT_EQ(plan->breakSeconds, kBreakSeconds);
+    EXPECT_EQ(plan->zeroShowRow, kBreakSeconds * 20);
+
+    // Without a section it plays as written; the clock still counts.
+    edited.replace(edited.find("loop 80 4400\n"), 13, "");
+    std::ofstream("sync.tracks", std::ios::trunc) << edited;
+    rehearsal_->Frame(RenderFrame);
+    EXPECT_EQ(FittedPlan(), nullptr);
+    EXPECT_TRUE(BreakClockShown());
 }
 
 }  // namespace
