@@ -1,7 +1,5 @@
 #include "shell/command_line.h"
 
-#include "timeline/break_plan.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "timeline/break_plan.h"
 
 namespace {
 
