@@ -425,7 +425,8 @@ std::string Wrap(const std::vector<std::string>& pieces, size_t start, size_t in
     bool lineStarted = false;
     for (const std::string& piece : pieces) {
         if (lineStarted && column + 1 + piece.size() > kUsageWidth) {
-            wrapped += "\n" + std::string(indent, ' ');
+            wrapped += '\n';
+            wrapped.append(indent, ' ');
             column = indent;
             lineStarted = false;
         }
