@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,7 +341,7 @@ void UpdateDeviceClock(Mixer& mixer, int64_t now, int frames) {
         mixer.loopPeriod = nominal;
         mixer.loopNext = mixer.loopThis + mixer.loopPeriod;
     } else {
-        const double omega = 2.0 * M_PI * kClockLoopHertz * nominal * 1e-9;
+        const double omega = 2.0 * std::numbers::pi * kClockLoopHertz * nominal * 1e-9;
         mixer.loopThis = mixer.loopNext;
         mixer.loopNext += std::sqrt(2.0) * omega * error + mixer.loopPeriod;
         mixer.loopPeriod += omega * omega * error;

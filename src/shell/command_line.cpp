@@ -24,7 +24,7 @@ const char kShowUsage[] =
     "       interlude --capture FILE [--size WxH] [--fps N] [--samples N]\n"
     "                 [--from TIME] [--to TIME]\n"
     "                                      the show with its sound, as a video (ffmpeg)\n"
-    "       interlude --help\n"
+    "       interlude --help | --version\n"
     "TIME is m:ss.hh or seconds. Defaults: --size 1920x1080, --fps 60, and 8 samples\n"
     "a pixel (or as many as the OpenGL has, if fewer), as on the hall's screen;\n"
     "a capture runs from 0:00 to the show's end. Run from the folder that holds res/.\n";
@@ -100,6 +100,9 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
         std::string text;
         if (arg == "--help" || arg == "-h") {
             options->mode = RunMode::Help;
+            return true;
+        } else if (arg == "--version") {
+            options->mode = RunMode::Version;
             return true;
         } else if (arg == "--still") {
             if (!value(&text)) return false;

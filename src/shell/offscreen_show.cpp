@@ -1,8 +1,5 @@
 #include "shell/offscreen_show.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +12,7 @@
 
 #include "app/countdown.h"
 #include "platform/audio.h"
+#include "platform/file_bytes.h"
 #include "platform/image_write.h"
 #include "platform/offscreen.h"
 #include "platform/video_encoder.h"
@@ -32,19 +30,6 @@ constexpr double kLongestShowSeconds = 20.0 * 60.0;
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "interlude: %s\n", reason.c_str());
     return 1;
-}
-
-// Whether the file can be written, before minutes of rendering go into it.
-bool Writable(const std::string& path, std::string* error) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
-    ::close(fd);
-    if (!existed) ::unlink(path.c_str());
-    return true;
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
@@ -140,7 +125,7 @@ void ReportProgress(bool last) {
     const bool finished = run->encoder.Finish(&error);
     if (run->framesWritten == 0) {
         // An empty video would pass for a capture.
-        ::unlink(run->options.out.c_str());
+        platform::RemoveFile(run->options.out.c_str());
         if (run->interrupted) std::_Exit(1);
         const std::string from = FormatShowTime(run->options.from);
         if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
@@ -219,7 +204,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     run = &state;
     run->options = options;
     std::string error;
-    if (!Writable(options.out, &error)) return Fail(error);
+    if (!platform::CheckWritable(options.out.c_str(), &error)) return Fail(error);
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
         return Fail("--capture needs ffmpeg, which is not installed (Debian package ffmpeg)");
     }

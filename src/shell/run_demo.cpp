@@ -64,7 +64,7 @@ int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThread
     glContext = window ? platform::CreateGlContext(window) : nullptr;
     const char* extensions = glContext ? platform::WindowSystemExtensions(window) : nullptr;
     // A window system without an extension list gets the multisample attempt.
-    bool listed = !extensions || HasExtension(extensions, "GLX_ARB_multisample");
+    bool listed = !extensions || HasExtension(extensions, platform::kMultisampleExtension);
     platform::DeleteGlContext(glContext);
     platform::DestroyWindow(window);
     glContext = nullptr;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -52,6 +53,35 @@ bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes, std::string* e
     }
     ::close(fd);
     bytes->resize(done);
+    return true;
+}
+
+bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::string* error) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return Fail(path, std::strerror(errno), error);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? true : Fail(path, "write failed", error);
+}
+
+bool PathExists(const char* path) {
+    struct stat info = {};
+    return ::stat(path, &info) == 0;
+}
+
+bool RemoveFile(const char* path) {
+    return ::unlink(path) == 0;
+}
+
+bool CheckWritable(const char* path, std::string* error) {
+    const bool existed = ::access(path, F_OK) == 0;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::string(path) + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(path);
     return true;
 }
 
