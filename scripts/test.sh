@@ -6,17 +6,22 @@
 #                                first checks the sources' format (scripts/format.sh)
 #   scripts/test.sh --sanitize   the same tests built with AddressSanitizer,
 #                                UndefinedBehaviorSanitizer and leak detection
+#   scripts/test.sh --linux-only the test command without its Windows part (the
+#                                Windows build's tests under Wine); CI never
+#                                skips it
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
-scripts/format.sh --check
 
 sanitize=OFF
+windows=yes
 case "${1:-}" in
   "") ;;
-  --sanitize) sanitize=ON ;;
-  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  --sanitize) sanitize=ON windows=no ;;
+  --linux-only) windows=no ;;
+  *) echo "usage: $0 [--sanitize | --linux-only]" >&2; exit 2 ;;
 esac
+scripts/install-deps.sh test
+scripts/format.sh --check
 
 jobs=$(nproc)
 xvfb_pid=""
@@ -64,6 +69,16 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
 [[ "$sanitize" == ON ]] && exit 0
+
+# The Windows build's tests, cross-built and run under Wine on the same display.
+if [[ "$windows" == yes ]]; then
+  windows_start=$SECONDS
+  scripts/build-windows.sh --tests
+  # The Wine prefix first (some 11 to 35 s), before tests start in parallel.
+  scripts/wine-run.sh build-windows/tests/wine cmd /c exit
+  (cd build-windows/tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
+  echo "test.sh: the Windows part took $((SECONDS - windows_start)) s"
+fi
 
 # Fuzz targets need clang's libFuzzer; they run for a bounded time each.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
