@@ -30,7 +30,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${PROJECT_BINARY_DIR}/wine)
 # windows.h without the min and max macros, which would break std::min.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-add_link_options(-static)
+add_link_options(-static $<$<CONFIG:Release>:-s>)
 
 find_package(OpenGL REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
