@@ -26,6 +26,7 @@
 #include "render/aquarium.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
+#include "shell/viewport.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool OpenShowContext() {
     static bool open = [] {
         static BenchWindow window(kWidth, kHeight);
         if (!window.ok()) return false;
-        SetUpAsTheShow(kWidth, kHeight);
+        PrepareShowContext(kWidth, kHeight);
         LoadOutlineFonts();
         LoadAllTextures(&theApp);
         showTracks[kFishZ] = &scrollerTrack;
@@ -152,7 +153,7 @@ struct OverlayScene {
     void (*draw)();
 };
 const OverlayScene kOverlayScenes[] = {
-    {"announcement", [] { DrawAnnouncement(1.5f, 1, 1, 1, 0.5f, 2, -20); }},
+    {"announcement", [] { DrawAnnouncement(1, 1, 1, 0.5f, 2, -20); }},
     {"test card",
      [] {
          DrawTestCard();

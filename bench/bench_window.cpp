@@ -1,8 +1,5 @@
 #include "bench_window.h"
 
-#include "app/app_context.h"
-#include "render/gl_state.h"
-
 BenchWindow::BenchWindow(int width, int height) {
     if (!platform::OpenWindowSystem(&error_)) return;
     window_ = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
@@ -17,10 +14,4 @@ BenchWindow::~BenchWindow() {
         platform::DeleteGlContext(context_);
     }
     if (window_) platform::DestroyWindow(window_);
-}
-
-void SetUpAsTheShow(int width, int height) {
-    theApp.SetupViewport(width, height);
-    SetDepthState();
-    SetGlobalGlState();
 }

@@ -24,7 +24,3 @@ private:
     platform::GlContextHandle context_ = nullptr;
     std::string error_;
 };
-
-// The current context set up as the show's start-up leaves it: the 16:9
-// viewport and projection, the depth state and the global GL state.
-void SetUpAsTheShow(int width, int height);

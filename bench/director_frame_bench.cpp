@@ -20,10 +20,12 @@
 #include "assets/texture_loader.h"
 #include "bench_window.h"
 #include "director/director.h"
+#include "director/show_rules.h"
 #include "platform/offscreen.h"
 #include "platform/window.h"
 #include "render/fish_school.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 #include "show_tracks_text.h"
 
 namespace {
@@ -41,7 +43,7 @@ bool OpenShowContext() {
     static bool open = [] {
         static BenchWindow window(kWidth, kHeight);
         if (!window.ok()) return false;
-        SetUpAsTheShow(kWidth, kHeight);
+        PrepareShowContext(kWidth, kHeight);
         LoadOutlineFonts();
         theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
             platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
@@ -57,15 +59,18 @@ bool OpenShowContext() {
 
 // The scene held from row 0, the schools restarted in every frame (999),
 // the aquarium camera of the show's opening and the scroller mid-message.
-// Scene 1 reads the six values as the announcement's: a half-grown logo.
+// The announcement reads the six values as its own: a half-grown logo; the
+// logo fades take control2 half-way.
 std::string SceneTracks(int scene) {
-    const bool announcement = scene == 1;
+    const SceneRule* rule = FindSceneRule(scene);
+    const bool announcement = rule && rule->overlay == Overlay::Announcement;
+    const bool fade = rule && Control2MeaningIn(*rule).fade;
     std::string text = "interlude-tracks 1\nbase sync\n";
     auto track = [&](const char* name, const std::string& value) {
         text += std::string("track ") + name + "\n    0 " + value + " hold\n";
     };
     track("control1", std::to_string(scene));
-    track("control2", scene == 7 || scene == 8 ? "0.5" : "999");
+    track("control2", fade ? "0.5" : "999");
     const char* camera[6] = {"-80", "0", "0", "0", "-20", "-48"};
     const char* announce[6] = {"1", "1", "1", "0.5", "1", "-20"};
     const char* names[6] = {"track1", "track2", "track3", "track4", "track5", "track6"};
@@ -93,9 +98,14 @@ void BM_SceneFrame(benchmark::State& state) {
     }
     RunScene(state, nullptr);
 }
+// Every scene of the show's rules.
+void EveryScene(benchmark::internal::Benchmark* benchmark) {
+    for (const SceneRule& rule : kSceneRules) benchmark->Arg(static_cast<int>(rule.scene));
+}
+
 BENCHMARK(BM_SceneFrame)
     ->ArgName("scene")
-    ->DenseRange(1, 18)
+    ->Apply(EveryScene)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

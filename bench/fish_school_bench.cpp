@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
 #include "bench_window.h"
 #include "render/fish_school.h"
+#include "shell/viewport.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -27,7 +27,7 @@ void BM_DrawSchoolEight(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
     BenchWindow window(width, height);
     if (!window.ok()) return state.SkipWithError(window.error().c_str());
-    SetUpAsTheShow(width, height);
+    PrepareShowContext(width, height);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -45,11 +45,12 @@ void BM_DrawSchoolEight(benchmark::State& state) {
 
     FishSchool& school = fishSchools[7];
     double row = 100;
-    DrawFishSchool(school, SCHOOL_RESET_EVENT, -80, 0, 0, 0, -8, -40, row);
+    UpdateFishSchool(school, SCHOOL_RESET_EVENT, row);
     for (auto _ : state) {
         row += 1.0 / 3.0;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawFishSchool(school, 0.0, -80, 0, 0, 0, -8, -40, row);
+        UpdateFishSchool(school, 0.0, row);
+        DrawFishSchool(school, -80, 0, 0, 0, -8, -40);
         glFinish();
     }
     state.counters["frames/s"] =

@@ -4,37 +4,27 @@
 // one adds the filling. Needs an X display (Xvfb will do); without one it
 // reports an error.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "assets/mesh.h"
 #include "bench_window.h"
+#include "render/aquarium.h"
+#include "shell/viewport.h"
 
 namespace {
-
-bool IsFish(int n) {
-    return n == 4 || n == 5 || n == 7 || n == 8 || n == 10 || n == 52;
-}
 
 void BM_DrawAquariumSetMeshes(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
     BenchWindow window(width, height);
     if (!window.ok()) return state.SkipWithError(window.error().c_str());
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    gluPerspective(45.0, 16.0 / 9.0, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    const float position[4] = {0.0f, 1.0f, 10.0f, 0.0f};
-    glLightfv(GL_LIGHT1, GL_POSITION, position);
-    glEnable(GL_LIGHT1);
+    PrepareShowContext(width, height);
+    glDisable(GL_CULL_FACE);  // as the aquarium's first frame leaves it
+    SetAquariumLight(1.0f);
     glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
     // The set upright and filling the view, as the show's cameras see it.
-    glTranslatef(0.0f, -8.0f, -28.0f);
-    glScalef(0.5f, 0.5f, 0.5f);
-    glRotatef(-80.0f, 1, 0, 0);
+    ApplyAquariumCamera(-80.0f, 0.0f, 0.0f, 0.0f, -8.0f, -28.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -42,10 +32,11 @@ void BM_DrawAquariumSetMeshes(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         vertices = 0;
-        for (int n = 1; n <= kMeshCount; ++n) {
-            if (IsFish(n)) continue;
-            DrawMesh(MeshByNumber(n));
-            vertices += MeshByNumber(n).vertexCount;
+        for (const AquariumSetRun& run : kAquariumSetRuns) {
+            for (int n : run.meshes) {
+                DrawMesh(MeshByNumber(n));
+                vertices += MeshByNumber(n).vertexCount;
+            }
         }
         glFinish();
     }

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
 #include "bench_window.h"
 #include "platform/font_outline.h"
 #include "platform/window.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool OpenShowContext() {
     static bool open = [] {
         static BenchWindow window(kWidth, kHeight);
         if (!window.ok()) return false;
-        SetUpAsTheShow(kWidth, kHeight);
+        PrepareShowContext(kWidth, kHeight);
         LoadOutlineFonts();
         return true;
     }();
@@ -38,8 +38,8 @@ bool OpenShowContext() {
 }
 
 void DeleteFontLists() {
-    glDeleteLists(theApp.fontListBasesA[0], platform::kOutlineGlyphCount);
-    glDeleteLists(theApp.fontListBasesB[0], platform::kOutlineGlyphCount);
+    glDeleteLists(outlineFontA.listBase, platform::kOutlineGlyphCount);
+    glDeleteLists(outlineFontB.listBase, platform::kOutlineGlyphCount);
 }
 
 void BM_LoadOutlineFonts(benchmark::State& state) {
@@ -86,9 +86,9 @@ void BM_ScrollerFrame(benchmark::State& state) {
     // What that frame drew.
     double glyphs = 0, triangles = 0;
     float pen = 0;
-    for (const char* c = ScrollMessage; *c; ++c) {
+    for (const char* c = kScrollMessage; *c; ++c) {
         auto code = static_cast<unsigned char>(*c);
-        pen += glyphMetricsB[code].cellIncrementX;
+        pen += outlineFontB.metrics[code].cellIncrementX;
         double t = double(pen) + double(x - 6.0f);
         if (t > -15.0 && t < 1.0) {
             glyphs += 1;
@@ -113,7 +113,7 @@ BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond);
 // The walk alone: no glyph falls inside the window.
 void BM_ScrollerWalkOnly(benchmark::State& state) {
     if (!OpenShowContext()) return state.SkipWithError("no GL context (is DISPLAY set?)");
-    for (auto _ : state) theApp.DrawScrollText(ScrollMessage, -1, 10000.0f);
+    for (auto _ : state) DrawScrollText(kScrollMessage, -1, 10000.0f);
 }
 BENCHMARK(BM_ScrollerWalkOnly)->Unit(benchmark::kMicrosecond);
 

@@ -29,10 +29,12 @@ cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it once it accepts clients.
+# It must not reset when its last client leaves: tests come and go all the
+# time, and one that connects during a reset finds no display.
 start_virtual_display() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ $(wc -l <"$number_file") -ge 1 ]] && break

@@ -9,6 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"
 #include "shell/rehearsal.h"
+#include "shell/run_demo.h"
 
 int main(int argc, char** argv) {
     platform::StartProcess();
@@ -37,5 +38,5 @@ int main(int argc, char** argv) {
             break;
     }
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
-    return theApp.RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
+    return RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
 }

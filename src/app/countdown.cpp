@@ -1,7 +1,7 @@
 #include "app/countdown.h"
 
-int32_t CountdownMinutes = 7;
-int32_t CountdownSeconds = 0;
+int32_t CountdownMinutes = kCountdownFromSeconds / 60;
+int32_t CountdownSeconds = kCountdownFromSeconds % 60;
 bool CountdownRunning = false;
 
 void TickCountdown() {

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// What the clock shows when the timeline starts it: 07:00, so that it reads
+// 00:00 seven minutes after the first frame of scene 2.
+constexpr int32_t kCountdownFromSeconds = 7 * 60;
+
 extern int32_t CountdownMinutes;
 extern int32_t CountdownSeconds;
 extern bool CountdownRunning;

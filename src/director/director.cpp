@@ -23,168 +23,57 @@
 
 namespace {
 
-// Sound events: a voice line over the muted music, the music back, the end.
-constexpr int32_t kFirstEvent = 100;
-constexpr int32_t kMusicBackEvent = 105;
-constexpr int32_t kPantsOffEvent = 106;
-constexpr int32_t kEndEvent = 107;
+// The countdown starts from 7:00.
 
-constexpr int32_t kFirstScene = 1;
-constexpr int32_t kLastScene = 18;
-// The scene that starts the countdown, and where the countdown starts.
-constexpr int32_t kCountdownScene = 2;
-constexpr int32_t kCountdownStartSeconds = 7 * 60;
+// Every rule names its own value once, and every school it names exists.
+constexpr bool RulesHold() {
+    for (const SceneRule& rule : kSceneRules) {
+        if (FindSceneRule(static_cast<int32_t>(rule.scene)) != &rule) return false;
+        if (rule.school < 0 || rule.school > kFishSchoolCount) return false;
+    }
+    for (const EventRule& rule : kEventRules) {
+        if (FindEventRule(static_cast<int32_t>(rule.event)) != &rule) return false;
+        if ((rule.action == EventAction::VoiceOverMutedMusic) != (rule.voice != nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RulesHold());
 
 FrameReading lastFrame;
 void (*showEndRoutine)() = nullptr;
 
-// The values of the eight control tracks at one row, in track order.
-struct ControlValues {
-    float scene;
-    float event;
-    float track[6];
-};
-
-void PlayVoiceOverMutedMusic(platform::StreamHandle voice) {
-    platform::PlayStream(voice, false);
-    platform::SetStreamVolume(musicStream, 0.0f);
+// The show's end, at event 107 or once the music is over: nothing of this
+// frame is drawn or shown. A rehearsal holds the show there; otherwise the
+// process ends (quick_exit releases nothing; a capture finishes its file in
+// its handler first).
+void EndShow() {
+    if (showEndRoutine) {
+        showEndRoutine();
+        return;
+    }
+    platform::PostQuit();
+    std::quick_exit(0);
 }
 
-// Acts on an event value of 100 to 107. 106 also stands for 1.0 as the
-// scenes' parameter for the rest of the frame. False when the show has
-// ended in this frame and a rehearsal holds it there.
-bool FireSoundEvent(int32_t event, float* eventValue) {
-    switch (event) {
-        case 100:
-            PlayVoiceOverMutedMusic(voiceInquisition);
+// Acts on an event. False when the show has ended in this frame and a
+// rehearsal holds it there.
+bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
+    switch (event.action) {
+        case EventAction::VoiceOverMutedMusic:
+            platform::PlayStream(*event.voice, false);
+            platform::SetStreamVolume(musicStream, 0.0f);
             break;
-        case 101:
-            PlayVoiceOverMutedMusic(voiceDoneOnC64);
-            break;
-        case 102:
-            PlayVoiceOverMutedMusic(voiceBooze);
-            break;
-        case 103:
-            PlayVoiceOverMutedMusic(voiceC64);
-            break;
-        case 104:
-            PlayVoiceOverMutedMusic(voiceAccessDenied);
-            break;
-        case kMusicBackEvent:
+        case EventAction::MusicBack:
             platform::SetStreamVolume(musicStream, 1.0f);
             break;
-        case kPantsOffEvent:
-            PlayVoiceOverMutedMusic(voicePantsOff);
-            *eventValue = 1.0f;
-            break;
-        case kEndEvent:
-            // Nothing of this frame is drawn or shown.
-            if (showEndRoutine) {
-                showEndRoutine();
-                return false;
-            }
-            // quick_exit releases nothing; a capture finishes its file in
-            // its handler first.
-            platform::PostQuit();
-            std::quick_exit(0);
+        case EventAction::EndShow:
+            EndShow();
+            return false;
     }
+    if (event.sceneParameter) *sceneParameter = *event.sceneParameter;
     return true;
-}
-
-void Clear() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void Aquarium(float brightness, const ControlValues& v) {
-    DrawAquarium(brightness, v.track[0], v.track[1], v.track[2], v.track[3], v.track[4],
-                 v.track[5]);
-}
-
-void School(int number, float eventValue, const ControlValues& v, double row) {
-    DrawFishSchool(fishSchools[number - 1], static_cast<double>(eventValue), v.track[0], v.track[1],
-                   v.track[2], v.track[3], v.track[4], v.track[5], row);
-}
-
-// Clear, the aquarium at full light, one school and the clock.
-void AquariumWithSchool(int school, float eventValue, const ControlValues& v, double row) {
-    Clear();
-    Aquarium(1.0f, v);
-    School(school, eventValue, v, row);
-    DrawCountdown();
-}
-
-void DrawScene(int32_t scene, float eventValue, const ControlValues& v, double row) {
-    switch (scene) {
-        case 1:
-            Clear();
-            DrawAnnouncement(eventValue, v.track[0], v.track[1], v.track[2], v.track[3], v.track[4],
-                             v.track[5]);
-            break;
-        case 2:
-            CountdownRunning = true;
-            break;
-        case 3:
-            Clear();
-            Aquarium(eventValue, v);
-            School(8, eventValue, v, row);
-            DrawCountdown();
-            break;
-        case 4:
-            AquariumWithSchool(7, eventValue, v, row);
-            break;
-        case 5:
-            glLoadIdentity();
-            Clear();
-            glTranslatef(0.0f, -0.6f, -2.8f);
-            theApp.DrawOutlineText("EINDE", true, -1);
-            break;
-        case 6:
-        case 17:
-            Clear();
-            Aquarium(1.0f, v);
-            DrawCountdown();
-            break;
-        case 7:
-            Clear();
-            DrawLogoFade(eventValue);
-            break;
-        case 8:
-            Clear();
-            Aquarium(1.0f, v);
-            DrawCountdown();
-            DrawLogoFade(eventValue);
-            break;
-        case 9:
-            AquariumWithSchool(6, eventValue, v, row);
-            break;
-        case 10:
-            AquariumWithSchool(5, eventValue, v, row);
-            break;
-        case 11:
-            AquariumWithSchool(4, eventValue, v, row);
-            break;
-        case 12:
-            AquariumWithSchool(3, eventValue, v, row);
-            break;
-        case 13:
-            AquariumWithSchool(2, eventValue, v, row);
-            break;
-        case 14:
-            AquariumWithSchool(8, eventValue, v, row);
-            break;
-        case 15:
-            Clear();
-            DrawCountdown();
-            break;
-        case 16:
-            Clear();
-            DrawTestCard();
-            DrawCountdown();
-            break;
-        case 18:
-            AquariumWithSchool(1, eventValue, v, row);
-            break;
-    }
 }
 
 // The row of the track's last key, after which it holds; 0 without keys.
@@ -215,27 +104,61 @@ void InitDemo() {
     StartMusic();
 }
 
+void UpdateScene(const SceneRule& scene, float parameter, double row) {
+    if (scene.startsCountdown) CountdownRunning = true;
+    if (scene.overlay == Overlay::Announcement) {
+        if (const AnnouncementCue* cue = FindAnnouncementCue(parameter)) {
+            platform::PlayStream(*cue->voice, false);
+        }
+    }
+    if (scene.school != 0) {
+        UpdateFishSchool(fishSchools[scene.school - 1], static_cast<double>(parameter), row);
+    }
+}
+
+void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]) {
+    const float* c = camera;
+    if (scene.clears) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scene.aquarium != AquariumLight::None) {
+        const float brightness = scene.aquarium == AquariumLight::ByControl2 ? parameter : 1.0f;
+        DrawAquarium(brightness, c[0], c[1], c[2], c[3], c[4], c[5]);
+    }
+    if (scene.school != 0) {
+        DrawFishSchool(fishSchools[scene.school - 1], c[0], c[1], c[2], c[3], c[4], c[5]);
+    }
+    // The announcement takes the six track values as its own.
+    if (scene.overlay == Overlay::Announcement)
+        DrawAnnouncement(c[0], c[1], c[2], c[3], c[4], c[5]);
+    if (scene.overlay == Overlay::TestCard) DrawTestCard();
+    if (scene.clock) DrawCountdown();
+    if (scene.overlay == Overlay::LogoFade) DrawLogoFade(parameter);
+    if (scene.overlay == Overlay::ClosingWord) DrawClosingWord();
+}
+
 void RenderFrame() {
     const double row = MusicSeconds() * ROWS_PER_SECOND;
-    ControlValues v;
+    FrameReading& v = lastFrame;
+    v.row = row;
     v.scene = SampleKeyTrack(showTracks[kControl1], row);
     v.event = SampleKeyTrack(showTracks[kControl2], row);
-    for (int i = 0; i < 6; ++i) v.track[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
+    for (int i = 0; i < 6; ++i) v.camera[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
 
-    lastFrame.row = row;
-    lastFrame.scene = v.scene;
-    lastFrame.event = v.event;
-    std::copy(v.track, v.track + 6, lastFrame.camera);
+    // Tracks that never send 107 still end with their music.
+    if (MusicOver()) {
+        EndShow();
+        return;
+    }
 
-    float eventValue = v.event;
-    const int32_t event = TruncateControlValue(eventValue);
-    if (event >= kFirstEvent && event <= kEndEvent && !FireSoundEvent(event, &eventValue)) return;
+    float parameter = v.event;
+    const EventRule* event = FindEventRule(TruncateControlValue(v.event));
+    if (event && !FireSoundEvent(*event, &parameter)) return;
 
-    const int32_t scene = TruncateControlValue(v.scene);
-    if (scene >= kFirstScene && scene <= kLastScene) DrawScene(scene, eventValue, v, row);
-
+    if (const SceneRule* scene = FindSceneRule(TruncateControlValue(v.scene))) {
+        UpdateScene(*scene, parameter, row);
+        DrawScene(*scene, parameter, v.camera);
+    }
     DrawScroller(row);
-    theApp.SwapFrame();
+    if (theApp.presentFrame) theApp.presentFrame();
 }
 
 const FrameReading& LastFrameReading() {
@@ -257,19 +180,20 @@ void RestoreRunStateAt(double row) {
     int64_t countdownFrom = -1;
     for (int64_t r = 0; r <= lastRow; ++r) {
         const double at = static_cast<double>(r);
-        const int32_t event = TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at));
-        if (event >= kFirstEvent && event < kEndEvent) muted = event != kMusicBackEvent;
-        if (countdownFrom < 0 &&
-            TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)) == kCountdownScene) {
-            countdownFrom = r;
-        }
+        const EventRule* event =
+            FindEventRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at)));
+        if (event && event->action == EventAction::VoiceOverMutedMusic) muted = true;
+        if (event && event->action == EventAction::MusicBack) muted = false;
+        const SceneRule* scene =
+            FindSceneRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)));
+        if (countdownFrom < 0 && scene && scene->startsCountdown) countdownFrom = r;
     }
     StopVoiceLines();
     platform::SetStreamVolume(musicStream, muted ? 0.0f : 1.0f);
     ResetFishSchools();
 
     CountdownRunning = countdownFrom >= 0;
-    int64_t left = kCountdownStartSeconds;
+    int64_t left = kCountdownFromSeconds;
     if (CountdownRunning) {
         const auto since = static_cast<int64_t>((row - double(countdownFrom)) / ROWS_PER_SECOND);
         left = std::max<int64_t>(0, left - since);

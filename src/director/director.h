@@ -1,19 +1,32 @@
 // Start-up and the frame director. The music's position is the show's only
 // clock: every frame turns it into a row, reads the control tracks there,
-// fires the sound event and draws the scene they name, then the scroller.
-// Main thread only.
+// fires the sound event and draws the scene they name (by the rules of
+// show_rules.h), then the scroller. Main thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "director/show_rules.h"
 
 // Opens the sound and the fifteen tracks, builds the fonts, sets the global GL
 // state, waits for the texture loader and starts the music. Says on standard
 // error, one line each, what is missing or damaged under res/.
 void InitDemo();
 
-// One frame at the music's current position, presented at its end. Event 107
-// ends the process (code 0) before anything is drawn.
+// One frame at the music's current position, presented at its end. The
+// show's end ends the process (code 0) before anything is drawn: event 107,
+// or kShowEndAfterMusicSeconds after the music has played to its end.
 void RenderFrame();
+
+// A frame's scene in two steps, as the frame runs them after the event,
+// with `parameter` the control2 value the event leaves to the scenes.
+// First what changes: the countdown's start, the announcement's voice cue,
+// the school's motion to `row`.
+void UpdateScene(const SceneRule& scene, float parameter, double row);
+// Then the picture, from that state and the six camera values (track1 to
+// track6): clear, the aquarium, the school, the overlays and the clock, as
+// the rule says.
+void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]);
 
 // The scene and event numbers of a control track's value: truncated toward
 // zero, and 0 for a value no int32 holds (NaN included).
@@ -23,20 +36,20 @@ int32_t TruncateControlValue(float value);
 struct FrameReading {
     double row = 0.0;
     float scene = 0.0f;    // control1
-    float event = 0.0f;    // control2 as read (event 106 stands in 1.0 only for the scenes)
+    float event = 0.0f;    // control2 as read (an event's stand-in value reaches only the scenes)
     float camera[6] = {};  // track1 to track6: rotations about X, Y, Z, then offsets
 };
 const FrameReading& LastFrameReading();
 
-// What event 107 does instead of ending the process: a rehearsal pauses
-// there. The frame then ends as the show's last one, neither drawn nor
+// What the show's end does instead of ending the process: a rehearsal
+// pauses there. The frame then ends as the show's last one, neither drawn nor
 // presented. Null (the default) ends the process.
 void SetShowEndRoutine(void (*routine)());
 
 // Puts what a run carries from frame to frame as a run has it at `row`,
 // for a rehearsal that has just moved the clock there: the music muted by
-// the last voice event (100 to 104, 106) at or before it unless a 105
-// followed, no voice line playing, every school as at start-up, and the
-// countdown as its tick shows it from the first frame of scene 2 on (7:00
+// the last voice event at or before it unless the music came back after it,
+// no voice line playing, every school as at start-up, and the countdown as
+// its tick shows it from the first frame of the scene that starts it (7:00
 // less the whole seconds since, down to 00:00; stopped at 7:00 before).
 void RestoreRunStateAt(double row);

@@ -1,5 +1,6 @@
 #include "director/startup_report.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,7 +24,9 @@ void ReportSounds() {
     }
 }
 
-// A track file whose count does not match the keys the show could keep.
+// A track file whose count does not match the keys the show could keep, or
+// whose keys hold values that are no number (the show reads them all the
+// same).
 void ReportTrack(const KeyTrack* track, const char* path) {
     if (!platform::PathExists(path)) {
         std::fprintf(stderr, "interlude: %s: missing; the track reads 0\n", path);
@@ -42,8 +45,15 @@ void ReportTrack(const KeyTrack* track, const char* path) {
         std::memcpy(&declared, &count, sizeof declared);
     }
     const int32_t kept = track ? track->keyCount : 0;
-    if (declared == kept) return;
-    std::fprintf(stderr, "interlude: %s: damaged; %d of its keys are kept\n", path, kept);
+    int32_t notFinite = 0;
+    for (int32_t i = 0; i < kept; ++i) notFinite += !std::isfinite(track->keys[i].value);
+    std::string problems;
+    if (declared != kept) problems = "damaged; " + std::to_string(kept) + " of its keys are kept";
+    if (notFinite > 0) {
+        problems += (problems.empty() ? "" : "; ") + std::to_string(notFinite) +
+                    " of its keys hold no finite value (NaN or infinity), read as they are";
+    }
+    if (!problems.empty()) std::fprintf(stderr, "interlude: %s: %s\n", path, problems.c_str());
 }
 
 void ReportTracks() {

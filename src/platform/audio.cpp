@@ -19,6 +19,7 @@
 #include "platform/file_bytes.h"
 #include "platform/resampled_sound.h"
 #include "platform/sound_decoder.h"
+#include "platform/sound_system_messages.h"
 
 namespace platform {
 namespace {
@@ -30,6 +31,7 @@ constexpr int kDeviceBlockFrames = 1024;
 constexpr int kOfflineBlockFrames = 1024;
 // Volume changes glide over this time, so that muting does not click.
 constexpr double kRampSeconds = 0.005;
+constexpr uint64_t kFixedOne = uint64_t{1} << 32;
 // Bandwidth of the loop that smooths the device's callback times: the
 // clock follows the device's own pace within a second or two and passes on
 // little of the callbacks' jitter.
@@ -95,8 +97,9 @@ enum PlayState : uint8_t {
     kEnded,          // the mixer has played it to its end
 };
 
-// Which source frame sounds at which output frame during one play. The
-// mixer writes it when a play starts and when it stops.
+// Which source frame sounds at which output frame during one play, from its
+// start or its last jump on. The mixer writes it when a play starts, jumps
+// and stops.
 struct PlaySegment {
     SequenceLock lock;
     std::atomic<uint32_t> play{0};
@@ -104,7 +107,32 @@ struct PlaySegment {
     std::atomic<int64_t> deviceEnd{std::numeric_limits<int64_t>::max()};
     std::atomic<uint64_t> sourceStart{0};  // 32.32 fixed point
     std::atomic<uint64_t> sourceEnd{0};
+    // The jump list in force and how many of its jumps were taken when the
+    // segment began. A segment that a jump began still has the place before
+    // it to give until its first frame is heard.
+    std::atomic<uint64_t> jumpList{0};
+    std::atomic<uint64_t> jumpsTaken{0};
+    std::atomic<bool> byJump{false};
+    std::atomic<int64_t> beforeDeviceStart{0};
+    std::atomic<uint64_t> beforeSourceStart{0};
 };
+
+// A stream's jumps in source frames, in order; numbered so that a list
+// never passes for another one.
+struct JumpList {
+    struct Place {
+        int64_t from;
+        int64_t to;
+    };
+    uint64_t id = 0;
+    std::vector<Place> places;
+    size_t first = 0;  // taken already when the list was given
+};
+
+// Who owns a stream's spare sound, the second decoder that a jump fades in:
+// the main thread while Free, which makes it ready at the next jump's place;
+// the mixer while InUse, from when it takes a Ready one for its crossfade.
+enum SpareState : uint8_t { kSpareFree, kSpareReady, kSpareInUse };
 
 struct Stream {
     std::vector<uint8_t> bytes;
@@ -119,6 +147,18 @@ struct Stream {
     std::atomic<float> volume{1.0f};
     PlaySegment segment;
 
+    // Jumps: the list in force, given by the main thread and read by the
+    // mixer, and the spare sound over the same bytes.
+    std::atomic<const JumpList*> jumpList{nullptr};
+    std::unique_ptr<SoundDecoder> spareDecoder;
+    ResampledSound spare;
+    std::atomic<uint8_t> spareState{kSpareFree};
+    std::atomic<uint64_t> spareList{0};  // which jump the spare is ready for
+    std::atomic<size_t> spareJump{0};
+    // The mixer's progress through the list, for the main thread.
+    std::atomic<uint64_t> mixerList{0};
+    std::atomic<size_t> mixerNextJump{0};
+
     // The mixer's own.
     bool segmentOpen = false;
     bool heldByPause = false;
@@ -126,6 +166,13 @@ struct Stream {
     float gainTarget = 1.0f;
     float gainStep = 0.0f;
     int rampLeft = 0;
+    // The list in force as the mixer took it up, known by its number: an
+    // older list may be freed and its memory given to a newer one.
+    const JumpList* activeList = nullptr;
+    uint64_t activeListId = 0;
+    size_t nextJump = 0;
+    bool jumpDue = false;  // the play has reached the next jump's crossfade
+    int fadeDone = -1;     // frames of the crossfade under way; -1: none
 
     // The main thread's own. A play is a stretch of continuous position:
     // each start, restart or seek begins a new one.
@@ -137,7 +184,12 @@ struct Stream {
     bool pendingPlay = false;
     int64_t pendingFrom = 0;
     uint32_t reportedPlay = 0;
+    uint64_t reportedList = 0;
+    uint64_t reportedJumps = 0;
     int64_t reportedBytes = 0;
+    // Every list given, the one in force last; the others are freed once
+    // the mixer has let go of them.
+    std::vector<std::unique_ptr<JumpList>> jumpLists;
 };
 
 enum class OutputKind { Device, SilentStandIn, Offline };
@@ -152,6 +204,11 @@ struct Mixer {
     int blockFrames = kOfflineBlockFrames;
     int latencyFrames = 0;
     int rampFrames = 1;
+    // A jump's crossfade: its length, and the new place's gain over it
+    // (the old place's runs the other way).
+    int fadeFrames = 1;
+    std::vector<float> fadeIn;
+    uint64_t lastJumpList = 0;
     uint32_t generation = 0;
     bool started = false;
     // Set by the main thread: the mixer holds every stream where it is.
@@ -164,6 +221,7 @@ struct Mixer {
     // The mixer thread's own.
     std::vector<float> mixBuffer;
     std::vector<float> streamBuffer;
+    std::vector<float> spareBuffer;
     int64_t handedFrames = 0;
     int64_t standInStart = -1;
     // Delay-locked loop over the callback times (nanoseconds): the smoothed
@@ -213,8 +271,29 @@ void OpenSegment(Stream& stream, int64_t deviceFrame) {
     segment.deviceEnd.store(std::numeric_limits<int64_t>::max(), std::memory_order_relaxed);
     segment.sourceStart.store(stream.sound.position(), std::memory_order_relaxed);
     segment.sourceEnd.store(stream.sound.position(), std::memory_order_relaxed);
+    segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
+    segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
+    segment.byJump.store(false, std::memory_order_relaxed);
     segment.lock.EndWrite();
     stream.segmentOpen = true;
+}
+
+// After a jump: the new place sounds from `deviceFrame` on; until that frame
+// is heard, the place before it, which ran on from where the segment began.
+void OpenJumpSegment(Stream& stream, int64_t deviceFrame) {
+    PlaySegment& segment = stream.segment;
+    segment.lock.BeginWrite();
+    segment.beforeDeviceStart.store(segment.deviceStart.load(std::memory_order_relaxed),
+                                    std::memory_order_relaxed);
+    segment.beforeSourceStart.store(segment.sourceStart.load(std::memory_order_relaxed),
+                                    std::memory_order_relaxed);
+    segment.byJump.store(true, std::memory_order_relaxed);
+    segment.deviceStart.store(deviceFrame, std::memory_order_relaxed);
+    segment.sourceStart.store(stream.sound.position(), std::memory_order_relaxed);
+    segment.sourceEnd.store(stream.sound.position(), std::memory_order_relaxed);
+    segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
+    segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
+    segment.lock.EndWrite();
 }
 
 void CloseSegment(Stream& stream, int64_t deviceFrame, uint64_t sourcePosition) {
@@ -226,11 +305,155 @@ void CloseSegment(Stream& stream, int64_t deviceFrame, uint64_t sourcePosition) 
     stream.segmentOpen = false;
 }
 
+// A crossfade under way is dropped, its spare handed back unfinished.
+void DropCrossfade(Stream& stream) {
+    if (stream.fadeDone >= 0) stream.spareState.store(kSpareFree, std::memory_order_release);
+    stream.fadeDone = -1;
+    stream.jumpDue = false;
+}
+
 // Hands the stream back to the main thread after a restart request.
 void ReleaseStream(Stream& stream, int64_t deviceFrame) {
     if (stream.segmentOpen) CloseSegment(stream, deviceFrame, stream.sound.position());
+    DropCrossfade(stream);
     stream.heldByPause = false;  // what follows is a new play
     stream.state.store(kReleased, std::memory_order_release);
+}
+
+// Takes up a list the main thread has given since the last block; a
+// crossfade under way ends in its jump of the old list first.
+void FollowJumpList(Stream& stream) {
+    if (stream.fadeDone >= 0) return;
+    const JumpList* list = stream.jumpList.load(std::memory_order_acquire);
+    const uint64_t id = list ? list->id : 0;
+    if (id == stream.activeListId) return;
+    stream.activeList = list;
+    stream.activeListId = id;
+    stream.nextJump = list ? list->first : 0;
+    stream.jumpDue = false;
+    stream.mixerNextJump.store(stream.nextJump, std::memory_order_relaxed);
+    stream.mixerList.store(stream.activeListId, std::memory_order_release);
+    if (stream.segmentOpen) {
+        PlaySegment& segment = stream.segment;
+        segment.lock.BeginWrite();
+        segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
+        segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
+        segment.byJump.store(false, std::memory_order_relaxed);
+        segment.lock.EndWrite();
+    }
+}
+
+const JumpList::Place* NextJump(const Stream& stream) {
+    const JumpList* list = stream.activeList;
+    if (!list || stream.nextJump >= list->places.size()) return nullptr;
+    return &list->places[stream.nextJump];
+}
+
+// Where the crossfade into `jump` begins in the source, 32.32: the fade's
+// length before its place.
+uint64_t FadeStart(const Mixer& mixer, const Stream& stream, const JumpList::Place& jump) {
+    const uint64_t span = static_cast<uint64_t>(mixer.fadeFrames) * stream.sound.step();
+    const uint64_t from = static_cast<uint64_t>(jump.from) << 32;
+    return from > span ? from - span : 0;
+}
+
+// The spare for the next jump, if the main thread has it ready.
+bool TakeSpare(Stream& stream) {
+    if (stream.spareState.load(std::memory_order_acquire) != kSpareReady) return false;
+    if (stream.spareList.load(std::memory_order_relaxed) != stream.activeListId ||
+        stream.spareJump.load(std::memory_order_relaxed) != stream.nextJump) {
+        return false;
+    }
+    uint8_t expected = kSpareReady;
+    return stream.spareState.compare_exchange_strong(expected, kSpareInUse,
+                                                     std::memory_order_acq_rel);
+}
+
+// How many of the next `frames` play on before a crossfade begins; 0 when
+// one begins now. A play reaching the next jump's crossfade makes the jump
+// due; it begins once the spare is ready (late, if the main thread was).
+int FramesBeforeCrossfade(const Mixer& mixer, Stream& stream, int frames) {
+    const JumpList::Place* jump = NextJump(stream);
+    if (!jump) return frames;
+    if (stream.jumpDue) {
+        if (!TakeSpare(stream)) return frames;
+        stream.jumpDue = false;
+        stream.fadeDone = 0;
+        return 0;
+    }
+    // A play that began past the place waits until it comes round again.
+    const uint64_t position = stream.sound.position();
+    const uint64_t fadeStart = FadeStart(mixer, stream, *jump);
+    if (position >= fadeStart) return frames;
+    const uint64_t step = stream.sound.step();
+    const uint64_t reach = (fadeStart - position + step - 1) / step;
+    if (reach > static_cast<uint64_t>(frames)) return frames;
+    stream.jumpDue = true;
+    return static_cast<int>(reach);
+}
+
+// Adds `frames` of `source` (the stream's channels) to the mix at the
+// stream's gain, gliding to a new volume.
+void AddToMix(Stream& stream, const float* source, float* mix, int frames) {
+    const bool mono = stream.sound.channels() == 1;
+    for (int i = 0; i < frames; ++i) {
+        if (stream.rampLeft > 0) {
+            stream.gain =
+                --stream.rampLeft == 0 ? stream.gainTarget : stream.gain + stream.gainStep;
+        }
+        const float left = mono ? source[i] : source[2 * i];
+        const float right = mono ? source[i] : source[2 * i + 1];
+        mix[2 * i] += left * stream.gain;
+        mix[2 * i + 1] += right * stream.gain;
+    }
+}
+
+// The old place and the new one together, the old fading out as the new
+// fades in.
+void MixCrossfade(Mixer& mixer, Stream& stream, float* mix, int frames) {
+    const int channels = stream.sound.channels();
+    const size_t samples = static_cast<size_t>(frames) * channels;
+    float* old = mixer.streamBuffer.data();
+    float* fresh = mixer.spareBuffer.data();
+    // Either side may run out at the end of the sound: silence then.
+    const int madeOld = stream.sound.Pull(old, frames);
+    std::fill(old + static_cast<size_t>(madeOld) * channels, old + samples, 0.0f);
+    const int madeNew = stream.spare.Pull(fresh, frames);
+    std::fill(fresh + static_cast<size_t>(madeNew) * channels, fresh + samples, 0.0f);
+    for (int i = 0; i < frames; ++i) {
+        const int at = stream.fadeDone + i;
+        const float in = mixer.fadeIn[at];
+        const float out = mixer.fadeIn[mixer.fadeFrames - 1 - at];
+        for (int c = 0; c < channels; ++c) {
+            old[i * channels + c] = old[i * channels + c] * out + fresh[i * channels + c] * in;
+        }
+    }
+    stream.fadeDone += frames;
+    AddToMix(stream, old, mix, frames);
+}
+
+// The crossfade is over: the spare plays on as the stream's sound, from the
+// jump's new place, and the old sound becomes the spare.
+void FinishJump(Mixer& mixer, Stream& stream, int64_t deviceFrame) {
+    std::swap(stream.sound, stream.spare);
+    std::swap(stream.decoder, stream.spareDecoder);
+    stream.fadeDone = -1;
+    ++stream.nextJump;
+    OpenJumpSegment(stream, deviceFrame);
+    stream.mixerNextJump.store(stream.nextJump, std::memory_order_release);
+    stream.spareState.store(kSpareFree, std::memory_order_release);
+    // A jump whose crossfade the new place already stands in is due now.
+    const JumpList::Place* next = NextJump(stream);
+    if (next && stream.sound.position() >= FadeStart(mixer, stream, *next)) stream.jumpDue = true;
+}
+
+// Played to its end: it stops, and the main thread may take it back.
+void EndStream(Stream& stream, int64_t deviceFrame) {
+    CloseSegment(stream, deviceFrame, static_cast<uint64_t>(stream.sound.endFrame()) << 32);
+    DropCrossfade(stream);
+    uint8_t expected = kPlaying;
+    if (!stream.state.compare_exchange_strong(expected, kEnded, std::memory_order_acq_rel))
+        stream.state.store(kReleased, std::memory_order_release);
 }
 
 void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t deviceFrame) {
@@ -241,6 +464,7 @@ void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t dev
     }
     if (state != kPlaying) return;
 
+    FollowJumpList(stream);
     const float volume = stream.volume.load(std::memory_order_relaxed);
     if (!stream.segmentOpen) {
         OpenSegment(stream, deviceFrame);
@@ -256,27 +480,23 @@ void MixStream(Mixer& mixer, Stream& stream, float* mix, int frames, int64_t dev
         stream.gainStep = (volume - stream.gain) / static_cast<float>(mixer.rampFrames);
     }
 
-    const int made = stream.sound.Pull(mixer.streamBuffer.data(), frames);
-    const float* source = mixer.streamBuffer.data();
-    const bool mono = stream.sound.channels() == 1;
-    for (int i = 0; i < made; ++i) {
-        if (stream.rampLeft > 0) {
-            stream.gain =
-                --stream.rampLeft == 0 ? stream.gainTarget : stream.gain + stream.gainStep;
+    for (int done = 0; done < frames;) {
+        if (stream.fadeDone < 0) {
+            const int plain = FramesBeforeCrossfade(mixer, stream, frames - done);
+            if (plain == 0) continue;  // the crossfade begins
+            const int made = stream.sound.Pull(mixer.streamBuffer.data(), plain);
+            AddToMix(stream, mixer.streamBuffer.data(), mix + 2 * done, made);
+            if (made < plain || stream.sound.ended()) {
+                EndStream(stream, deviceFrame + done + made);
+                return;
+            }
+            done += plain;
+        } else {
+            const int chunk = std::min(frames - done, mixer.fadeFrames - stream.fadeDone);
+            MixCrossfade(mixer, stream, mix + 2 * done, chunk);
+            done += chunk;
+            if (stream.fadeDone == mixer.fadeFrames) FinishJump(mixer, stream, deviceFrame + done);
         }
-        const float left = mono ? source[i] : source[2 * i];
-        const float right = mono ? source[i] : source[2 * i + 1];
-        mix[2 * i] += left * stream.gain;
-        mix[2 * i + 1] += right * stream.gain;
-    }
-
-    if (made < frames || stream.sound.ended()) {
-        // Played to its end: it stops, and the main thread may take it back.
-        CloseSegment(stream, deviceFrame + made,
-                     static_cast<uint64_t>(stream.sound.endFrame()) << 32);
-        uint8_t expected = kPlaying;
-        if (!stream.state.compare_exchange_strong(expected, kEnded, std::memory_order_acq_rel))
-            stream.state.store(kReleased, std::memory_order_release);
     }
 }
 
@@ -470,14 +690,77 @@ void FinishPending(Mixer& mixer, Stream& stream) {
     }
 }
 
-// Finishes what waited for the mixer to let go of its stream.
+// Whether the mixer may be reading the stream now or at any moment.
+bool MixerHolds(const Stream& stream) {
+    const uint8_t state = stream.state.load(std::memory_order_acquire);
+    return state == kPlaying || state == kStopRequested;
+}
+
+// Frees the jump lists the mixer has let go of: all but the one in force,
+// once the mixer has taken that one up or does not hold the stream.
+void FreeOldJumpLists(Stream& stream) {
+    if (stream.jumpLists.size() < 2) return;
+    const JumpList* current = stream.jumpLists.back().get();
+    if (MixerHolds(stream) && stream.mixerList.load(std::memory_order_acquire) != current->id)
+        return;
+    stream.jumpLists.erase(stream.jumpLists.begin(), stream.jumpLists.end() - 1);
+}
+
+// The jump of `list` the mixer takes next: its own count once it has taken
+// the list up. A count read as the list changes may be stale; the mixer
+// then refuses the spare until it is made ready again.
+size_t NextJumpOf(const Stream& stream, const JumpList& list) {
+    if (stream.mixerList.load(std::memory_order_acquire) != list.id) return list.first;
+    return stream.mixerNextJump.load(std::memory_order_acquire);
+}
+
+// Makes the spare ready at the new place of the jump the mixer takes next:
+// a crossfade's length before it, so that the place itself is heard whole.
+void PrepareSpare(Mixer& mixer, Stream& stream) {
+    if (stream.jumpLists.empty() || !stream.spareDecoder) return;
+    const JumpList& list = *stream.jumpLists.back();
+    const size_t next = NextJumpOf(stream, list);
+    if (next >= list.places.size()) return;
+    const uint8_t state = stream.spareState.load(std::memory_order_acquire);
+    if (state == kSpareInUse) return;
+    if (state == kSpareReady) {
+        if (stream.spareList.load(std::memory_order_relaxed) == list.id &&
+            stream.spareJump.load(std::memory_order_relaxed) == next) {
+            return;
+        }
+        uint8_t expected = kSpareReady;
+        if (!stream.spareState.compare_exchange_strong(expected, kSpareFree,
+                                                       std::memory_order_acq_rel))
+            return;  // the mixer has just taken it
+    }
+    const double span = double(mixer.fadeFrames) * double(stream.spare.step()) / double(kFixedOne);
+    const int64_t start = std::max<int64_t>(0, list.places[next].to - std::llround(span));
+    if (!stream.spare.StartAt(start)) {
+        // A decoder that cannot get there is opened afresh, as a seek does.
+        stream.spareDecoder = SoundDecoder::Open(stream.bytes);
+        if (!stream.spareDecoder) return;
+        stream.spare.Init(stream.spareDecoder.get(), mixer.rate);
+        if (!stream.spare.StartAt(start)) return;
+    }
+    stream.spareList.store(list.id, std::memory_order_relaxed);
+    stream.spareJump.store(next, std::memory_order_relaxed);
+    stream.spareState.store(kSpareReady, std::memory_order_release);
+}
+
+// Finishes what waited for the mixer to let go of its stream, and keeps
+// its jumps' spare ready.
 void ServicePending(Mixer& mixer) {
     const int count = mixer.streamCount.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         Stream& stream = *mixer.owned[i];
-        if (!stream.pending) continue;
-        const uint8_t state = stream.state.load(std::memory_order_acquire);
-        if (state == kReleased || state == kEnded) FinishPending(mixer, stream);
+        if (stream.pending) {
+            const uint8_t state = stream.state.load(std::memory_order_acquire);
+            if (state == kReleased || state == kEnded) FinishPending(mixer, stream);
+        }
+        if (!stream.jumpLists.empty()) {
+            FreeOldJumpLists(stream);
+            PrepareSpare(mixer, stream);
+        }
     }
 }
 
@@ -530,6 +813,14 @@ void PrepareMixer(Mixer& mixer) {
     mixer.rampFrames = std::max(1, static_cast<int>(mixer.rate * kRampSeconds));
     mixer.mixBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
     mixer.streamBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
+    mixer.spareBuffer.assign(2 * static_cast<size_t>(mixer.blockFrames), 0.0f);
+    mixer.fadeFrames =
+        std::max(1, static_cast<int>(std::lround(mixer.rate * kJumpCrossfadeSeconds)));
+    mixer.fadeIn.resize(static_cast<size_t>(mixer.fadeFrames));
+    for (int i = 0; i < mixer.fadeFrames; ++i) {
+        // Equal power: the two gains' squares add up to one throughout.
+        mixer.fadeIn[i] = static_cast<float>(std::sin((i + 0.5) / mixer.fadeFrames * M_PI / 2));
+    }
 }
 
 StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
@@ -558,10 +849,14 @@ bool OpenAudioOutput(int rate) {
     if (theMixer) return theMixer->kind != OutputKind::Offline;
     if (rate < 8000 || rate > 192000) return false;
     auto mixer = std::make_unique<Mixer>();
-    if (!OpenDevice(*mixer, rate)) {
+    SoundSystemMessages messages;
+    const bool opened = OpenDevice(*mixer, rate);
+    messages.Stop();
+    if (!opened) {
         // No sound output here: SDL's silent driver stands in for it.
         const char* error = SDL_GetError();
         mixer->deviceError = error && *error ? error : "no sound device";
+        if (!messages.last().empty()) mixer->deviceError += "; " + messages.last();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         driverHintSet = true;
         if (!OpenDevice(*mixer, rate)) return false;
@@ -763,6 +1058,69 @@ bool SetStreamVolume(StreamHandle handle, float volume) {
     return true;
 }
 
+namespace {
+
+// What the stream's segment says is heard now: the source frame, and the
+// jumps of the list in force taken.
+struct HeardPlace {
+    double sourceFrame;
+    uint64_t jumpList;
+    uint64_t jumpsTaken;
+};
+
+HeardPlace Heard(Mixer& mixer, Stream& stream) {
+    const PlaySegment& segment = stream.segment;
+    struct Segment {
+        uint32_t play;
+        int64_t deviceStart;
+        int64_t deviceEnd;
+        uint64_t sourceStart;
+        uint64_t sourceEnd;
+        uint64_t jumpList;
+        uint64_t jumpsTaken;
+        bool byJump;
+        int64_t beforeDeviceStart;
+        uint64_t beforeSourceStart;
+    };
+    const Segment now = segment.lock.Snapshot([&] {
+        return Segment{segment.play.load(std::memory_order_relaxed),
+                       segment.deviceStart.load(std::memory_order_relaxed),
+                       segment.deviceEnd.load(std::memory_order_relaxed),
+                       segment.sourceStart.load(std::memory_order_relaxed),
+                       segment.sourceEnd.load(std::memory_order_relaxed),
+                       segment.jumpList.load(std::memory_order_relaxed),
+                       segment.jumpsTaken.load(std::memory_order_relaxed),
+                       segment.byJump.load(std::memory_order_relaxed),
+                       segment.beforeDeviceStart.load(std::memory_order_relaxed),
+                       segment.beforeSourceStart.load(std::memory_order_relaxed)};
+    });
+
+    // A play not yet begun in the mixer stands where it starts.
+    const JumpList* list = stream.jumpLists.empty() ? nullptr : stream.jumpLists.back().get();
+    HeardPlace place{double(stream.playStart), list ? list->id : 0,
+                     list ? NextJumpOf(stream, *list) : 0};
+    if (now.play != stream.currentPlay) return place;
+    if (list && now.jumpList == list->id) place.jumpsTaken = now.jumpsTaken;
+    const double heard = HeardFrame(mixer);
+    const double step = double(stream.sound.step()) / double(kFixedOne);
+    if (now.byJump && heard < double(now.deviceStart)) {
+        // The jump is not heard yet: the place before it runs on.
+        place.sourceFrame = double(now.beforeSourceStart) / double(kFixedOne) +
+                            (heard - double(now.beforeDeviceStart)) * step;
+        if (place.jumpsTaken > 0 && list && now.jumpList == list->id) --place.jumpsTaken;
+    } else if (heard <= double(now.deviceStart)) {
+        place.sourceFrame = double(now.sourceStart) / double(kFixedOne);
+    } else if (heard >= double(now.deviceEnd)) {
+        place.sourceFrame = double(now.sourceEnd) / double(kFixedOne);
+    } else {
+        place.sourceFrame =
+            double(now.sourceStart) / double(kFixedOne) + (heard - double(now.deviceStart)) * step;
+    }
+    return place;
+}
+
+}  // namespace
+
 int64_t StreamBytePosition(StreamHandle handle) {
     Stream* stream = Lookup(handle);
     if (!stream) return 0;
@@ -770,44 +1128,59 @@ int64_t StreamBytePosition(StreamHandle handle) {
     ServicePending(mixer);
     if (stream->currentPlay == 0) return 0;
 
-    const PlaySegment& segment = stream->segment;
-    struct Segment {
-        uint32_t play;
-        int64_t deviceStart;
-        int64_t deviceEnd;
-        uint64_t sourceStart;
-        uint64_t sourceEnd;
-    };
-    const Segment now = segment.lock.Snapshot([&] {
-        return Segment{segment.play.load(std::memory_order_relaxed),
-                       segment.deviceStart.load(std::memory_order_relaxed),
-                       segment.deviceEnd.load(std::memory_order_relaxed),
-                       segment.sourceStart.load(std::memory_order_relaxed),
-                       segment.sourceEnd.load(std::memory_order_relaxed)};
-    });
-
-    // A play not yet begun in the mixer stands where it starts.
-    double sourceFrame = double(stream->playStart);
-    if (now.play == stream->currentPlay) {
-        const double heard = HeardFrame(mixer);
-        constexpr double kFixedOne = 4294967296.0;
-        if (heard <= double(now.deviceStart)) {
-            sourceFrame = double(now.sourceStart) / kFixedOne;
-        } else if (heard >= double(now.deviceEnd)) {
-            sourceFrame = double(now.sourceEnd) / kFixedOne;
-        } else {
-            sourceFrame = double(now.sourceStart) / kFixedOne + (heard - double(now.deviceStart)) *
-                                                                    double(stream->sound.step()) /
-                                                                    kFixedOne;
-        }
-    }
-    int64_t bytes = static_cast<int64_t>(std::floor(sourceFrame)) * stream->fileChannels * 2;
-    if (stream->reportedPlay != stream->currentPlay) {
+    const HeardPlace place = Heard(mixer, *stream);
+    int64_t bytes = static_cast<int64_t>(std::floor(place.sourceFrame)) * stream->fileChannels * 2;
+    // Never back within a play, but for a jump.
+    if (stream->reportedPlay != stream->currentPlay || stream->reportedList != place.jumpList ||
+        stream->reportedJumps != place.jumpsTaken) {
         stream->reportedPlay = stream->currentPlay;
+        stream->reportedList = place.jumpList;
+        stream->reportedJumps = place.jumpsTaken;
         stream->reportedBytes = 0;
     }
     stream->reportedBytes = std::max(stream->reportedBytes, bytes);
     return stream->reportedBytes;
+}
+
+size_t StreamJumpsTaken(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream || stream->jumpLists.empty()) return 0;
+    Mixer& mixer = *theMixer;
+    ServicePending(mixer);
+    return Heard(mixer, *stream).jumpsTaken;
+}
+
+bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size_t taken) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    Mixer& mixer = *theMixer;
+    ServicePending(mixer);
+    if (!stream->spareDecoder) {
+        stream->spareDecoder = SoundDecoder::Open(stream->bytes);
+        if (!stream->spareDecoder) return false;
+        stream->spare.Init(stream->spareDecoder.get(), mixer.rate);
+    }
+    auto list = std::make_unique<JumpList>();
+    list->id = ++mixer.lastJumpList;
+    const int frameBytes = 2 * stream->fileChannels;
+    auto frameOf = [&](int64_t bytes) {
+        int64_t frame = std::max<int64_t>(0, bytes) / frameBytes;
+        return stream->totalFrames >= 0 ? std::min(frame, stream->totalFrames) : frame;
+    };
+    for (const StreamJump& jump : jumps)
+        list->places.push_back({frameOf(jump.fromBytes), frameOf(jump.toBytes)});
+    list->first = std::min(taken, list->places.size());
+    stream->jumpList.store(list.get(), std::memory_order_release);
+    stream->jumpLists.push_back(std::move(list));
+    ServicePending(mixer);
+    return true;
+}
+
+bool StreamEnded(StreamHandle handle) {
+    Stream* stream = Lookup(handle);
+    if (!stream) return false;
+    ServicePending(*theMixer);
+    return stream->state.load(std::memory_order_acquire) == kEnded && !stream->pending;
 }
 
 double StreamBytesToSeconds(StreamHandle handle, int64_t bytes) {
@@ -823,8 +1196,9 @@ void MixOffline(int16_t* out, int frames) {
         std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
         return;
     }
-    ServicePending(*mixer);
     for (int done = 0; done < frames;) {
+        // The caller is the main thread: a jump's spare is made ready here.
+        ServicePending(*mixer);
         const int chunk = std::min(frames - done, mixer->blockFrames);
         MixBlock(*mixer, chunk);
         ToSigned16(mixer->mixBuffer.data(), out + 2 * done, chunk);

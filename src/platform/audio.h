@@ -6,6 +6,7 @@
 // a handle that names no stream, does nothing and gives 0 (or false).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -60,11 +61,40 @@ bool SeekStream(StreamHandle stream, int64_t bytes);
 bool PauseAudioOutput(bool paused);
 bool AudioOutputPaused();
 
+// A place where a playing stream leaves its sound and goes on at another,
+// in bytes of its own format: when its play reaches `fromBytes`, it goes on
+// at `toBytes`. Only the show fitted to a break jumps.
+struct StreamJump {
+    int64_t fromBytes;
+    int64_t toBytes;
+};
+// A jump crossfades, at equal power, over this time: the old place fades
+// out over the stretch before `fromBytes` while the new one fades in over
+// the stretch before `toBytes`, so that what begins there (a downbeat) is
+// heard whole.
+constexpr double kJumpCrossfadeSeconds = 0.03;
+
+// Gives the stream its jumps, taken in order as its play reaches each one's
+// place; the first `taken` count as taken already. Replaces the list it had
+// (a playing stream takes the new one up within one mix block). A jump
+// whose place a play starts beyond, or a seek passes, waits until the play
+// reaches that place. The jumps' new places are decoded ahead on the
+// caller's thread, in the calls of this layer, which the show makes every
+// frame; should none come before a jump, the jump is heard late. False when
+// the stream's bytes do not decode a second time.
+bool SetStreamJumps(StreamHandle stream, std::span<const StreamJump> jumps, size_t taken = 0);
+// How many jumps of its list the stream has taken, as heard.
+size_t StreamJumpsTaken(StreamHandle stream);
+
 // The position of what is heard now, in bytes of the stream's own decoded
 // format (16-bit samples times its channels), from the start of its current
 // play. Advances smoothly between mix blocks, never backwards within a
-// play, and stays at the end once the stream has played through.
+// play but at a jump, where it reads the new place from the moment that is
+// heard, and stays at the end once the stream has played through.
 int64_t StreamBytePosition(StreamHandle stream);
+// True once the stream has been mixed to its end (it is heard there within
+// the output's latency), until it plays again or is sought.
+bool StreamEnded(StreamHandle stream);
 // Bytes of the stream's own format in seconds.
 double StreamBytesToSeconds(StreamHandle stream, int64_t bytes);
 // Seconds in bytes of the stream's own format, down to a whole frame.

@@ -32,9 +32,11 @@ bool PathExists(const char* path);
 // Removes the file at `path`; false when there was none or it stays.
 bool RemoveFile(const char* path);
 
-// Whether a file can be written at `path`, checked by opening it for writing
-// before minutes of work go into it. A file this made is removed again; an
-// existing one is left as it was.
+// Whether a file can be written at `path`, before minutes of work go into it.
+// It never waits and changes nothing there: what is there (a file, a FIFO, a
+// device) is asked, not opened; a name with nothing there is made and removed
+// again; a link to a missing file, which the write will make, has the folder
+// of that file asked.
 bool CheckWritable(const char* path, std::string* error);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/file_bytes.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,15 +75,38 @@ bool RemoveFile(const char* path) {
 }
 
 bool CheckWritable(const char* path, std::string* error) {
-    const bool existed = ::access(path, F_OK) == 0;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = std::string(path) + ": cannot be written (" + std::strerror(errno) + ")";
+    auto cannot = [&](int why) {
+        *error = std::string(path) + ": cannot be written (" + std::strerror(why) + ")";
         return false;
+    };
+    struct stat entry {};
+    if (::lstat(path, &entry) != 0) {
+        if (errno != ENOENT) return cannot(errno);
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return cannot(errno);
+        ::close(fd);
+        ::unlink(path);
+        return true;
     }
-    ::close(fd);
-    if (!existed) ::unlink(path);
-    return true;
+    struct stat target {};
+    if (::stat(path, &target) == 0) {
+        if (S_ISDIR(target.st_mode)) return cannot(EISDIR);
+        return ::access(path, W_OK) == 0 || cannot(errno);
+    }
+    if (!S_ISLNK(entry.st_mode) || errno != ENOENT) return cannot(errno);
+    // A link to a missing file: the write will make that file, in its folder.
+    std::string linked(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path, linked.data(), linked.size());
+    if (length < 0) return cannot(errno);
+    linked.resize(static_cast<size_t>(length));
+    if (linked[0] != '/') {
+        const std::string from(path);
+        const size_t slash = from.rfind('/');
+        if (slash != std::string::npos) linked = from.substr(0, slash + 1) + linked;
+    }
+    const size_t slash = linked.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : linked.substr(0, slash + 1);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 || cannot(errno);
 }
 
 }  // namespace platform

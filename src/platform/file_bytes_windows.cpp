@@ -94,21 +94,36 @@ bool RemoveFile(const char* path) {
 }
 
 bool CheckWritable(const char* path, std::string* error) {
-    const std::wstring wide = Widen(path);
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool made = file != INVALID_HANDLE_VALUE;
-    if (!made && GetLastError() == ERROR_FILE_EXISTS) {
-        file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        *error =
-            std::string(path) + ": cannot be written (" + SystemErrorText(GetLastError()) + ")";
+    auto cannot = [&](DWORD why) {
+        *error = std::string(path) + ": cannot be written (" + SystemErrorText(why) + ")";
         return false;
+    };
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD why = GetLastError();
+        if (why != ERROR_FILE_NOT_FOUND) return cannot(why);
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return cannot(GetLastError());
+        CloseHandle(file);
+        DeleteFileW(wide.c_str());
+        return true;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return cannot(ERROR_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return cannot(ERROR_ACCESS_DENIED);
+    // Opened as it is, neither made nor cut; the folder's rights decide.
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        // A link to a missing file: the write makes it, and says so if it cannot.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && why == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        return cannot(why);
     }
     CloseHandle(file);
-    if (made) DeleteFileW(wide.c_str());
     return true;
 }
 

@@ -19,18 +19,6 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kWigglePerRow = 0.2;
 constexpr double kWiggleDegrees = 10.0;
 
-// The fish a kind code names: its small code, its skin (which is also a code
-// for it) and its mesh.
-struct FishKind {
-    uint32_t code;
-    uint32_t texture;
-    int mesh;
-};
-constexpr FishKind kFishKinds[] = {
-    {0, kTextureAngelfish, 5}, {1, kTextureGoldfish, 10}, {2, kTextureNeonTetra, 8},
-    {3, kTextureClownfish, 4}, {4, kTextureBlueTang, 7},  {5, kTextureEmbeddedPicture, 52},
-};
-
 // Table rows: x, y, z, heading and pitch offsets, clip start, lifetime, kind,
 // speed; the reserved field, lastSwim and delay start at 0 in every table.
 constexpr FishState Fish(double x, double y, double z, double headingOffset, double pitchOffset,
@@ -130,9 +118,9 @@ void Respawn(FishSchool& school) {
     std::copy(school.templateFish.begin(), school.templateFish.end(), school.liveFish.begin());
 }
 
-// Steps 3 to 7 for one fish at fish time `t`: read the tracks, move by the
-// change of fish.x, draw. Returns the fish.x value read.
-double SwimAndDraw(FishState& fish, double t, float scale) {
+// One fish at fish time `t`: read the tracks, move by the change of fish.x,
+// and note how it is drawn. Returns the fish.x value read.
+double Swim(FishState& fish, double t, FishPose* pose) {
     const double s = SampleKeyTrack(showTracks[kFishX], t);
     const double h = SampleKeyTrack(showTracks[kFishRX], t);
     const double p = SampleKeyTrack(showTracks[kFishRY], t);
@@ -145,23 +133,25 @@ double SwimAndDraw(FishState& fish, double t, float scale) {
     fish.y = fish.y - std::sin(heading) * step;
     fish.z = fish.z + std::sin((p + fish.pitchOffset) * kRadiansPerDegree) * step;
 
-    glPushMatrix();
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glTranslatef(static_cast<float>(fish.x), static_cast<float>(fish.y),
-                 static_cast<float>(fish.z));
-    glRotatef(static_cast<float>(h + fish.headingOffset), 0.0f, 0.0f, 1.0f);
-    glRotatef(static_cast<float>(p + fish.pitchOffset), 0.0f, 1.0f, 0.0f);
-    glRotatef(static_cast<float>(r), 1.0f, 0.0f, 0.0f);
-    // Stands the mesh (back along +y) upright in the z-up school frame.
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(static_cast<float>(std::sin(kWigglePerRow * t) * kWiggleDegrees), 0.0f, 1.0f, 0.0f);
-    glScalef(scale, scale, scale);
-    DrawFishKind(static_cast<uint32_t>(static_cast<int32_t>(fish.kind)));
-    glPopMatrix();
+    pose->drawn = true;
+    pose->time = t;
+    pose->x = static_cast<float>(fish.x);
+    pose->y = static_cast<float>(fish.y);
+    pose->z = static_cast<float>(fish.z);
+    pose->heading = static_cast<float>(h + fish.headingOffset);
+    pose->pitch = static_cast<float>(p + fish.pitchOffset);
+    pose->roll = static_cast<float>(r);
+    pose->wiggle = static_cast<float>(std::sin(kWigglePerRow * t) * kWiggleDegrees);
+    pose->kind = static_cast<uint32_t>(static_cast<int32_t>(fish.kind));
     return s;
 }
 
 }  // namespace
+
+const FishKind kFishKinds[kFishKindCount] = {
+    {0, kTextureAngelfish, 5}, {1, kTextureGoldfish, 10}, {2, kTextureNeonTetra, 8},
+    {3, kTextureClownfish, 4}, {4, kTextureBlueTang, 7},  {5, kTextureEmbeddedPicture, 52},
+};
 
 FishSchool fishSchools[kFishSchoolCount] = {
     {kSchool1, {}, 0.0, 0.5f, SCHOOL_RESPAWNING},   {kSchool2, {}, 0.0, 0.7f, SCHOOL_RESPAWNING},
@@ -174,6 +164,7 @@ void ResetFishSchools() {
     for (FishSchool& school : fishSchools) {
         school.liveFish = {};
         school.startRow = 0.0;
+        school.poses = {};
     }
 }
 
@@ -186,8 +177,7 @@ void DrawFishKind(uint32_t kind) {
     }
 }
 
-void DrawFishSchool(FishSchool& school, double eventValue, float rotX, float rotY, float rotZ,
-                    float tx, float ty, float tz, double row) {
+void UpdateFishSchool(FishSchool& school, double eventValue, double row) {
     const bool respawning = school.mode == SCHOOL_RESPAWNING;
     if (eventValue == SCHOOL_RESET_EVENT) {
         Respawn(school);
@@ -195,6 +185,34 @@ void DrawFishSchool(FishSchool& school, double eventValue, float rotX, float rot
     }
     if (respawning && school.startRow == 0.0) school.startRow = row;
 
+    const size_t count = school.templateFish.size();
+    for (size_t i = 0; i < count; ++i) {
+        FishState& fish = school.liveFish[i];
+        FishPose& pose = school.poses[i];
+        pose = {};
+        if (respawning) {
+            double t = row - school.startRow - fish.delay + fish.clipStart;
+            if (t - fish.clipStart > fish.lifetime) {
+                // The whole school restarts, fish already swum in this frame
+                // included; this fish goes on from its fresh record.
+                Respawn(school);
+                school.startRow = row;
+                t = fish.clipStart - fish.delay;
+            }
+            Swim(fish, t, &pose);
+        } else {
+            const double t = row - fish.delay + fish.clipStart;
+            if (t - fish.clipStart > fish.lifetime) continue;  // its clip is over
+            if (Swim(fish, t, &pose) <= 0.1) {
+                Respawn(school);
+                pose.restartsSchool = true;
+            }
+        }
+    }
+}
+
+void DrawFishSchool(const FishSchool& school, float rotX, float rotY, float rotZ, float tx,
+                    float ty, float tz) {
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glTranslatef(tx, ty, tz);
@@ -202,23 +220,21 @@ void DrawFishSchool(FishSchool& school, double eventValue, float rotX, float rot
     glRotatef(rotY, 0.0f, 1.0f, 0.0f);
     glRotatef(rotZ, 0.0f, 0.0f, 1.0f);
 
-    const size_t count = school.templateFish.size();
-    for (size_t i = 0; i < count; ++i) {
-        FishState& fish = school.liveFish[i];
-        if (respawning) {
-            double t = row - school.startRow - fish.delay + fish.clipStart;
-            if (t - fish.clipStart > fish.lifetime) {
-                // The whole school restarts, fish already drawn in this frame
-                // included; this fish goes on from its fresh record.
-                Respawn(school);
-                school.startRow = row;
-                t = fish.clipStart - fish.delay;
-            }
-            SwimAndDraw(fish, t, school.scale);
-        } else {
-            const double t = row - fish.delay + fish.clipStart;
-            if (t - fish.clipStart > fish.lifetime) continue;  // its clip is over
-            if (SwimAndDraw(fish, t, school.scale) <= 0.1) Respawn(school);
-        }
+    const float scale = school.scale;
+    for (size_t i = 0; i < school.templateFish.size(); ++i) {
+        const FishPose& fish = school.poses[i];
+        if (!fish.drawn) continue;
+        glPushMatrix();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glTranslatef(fish.x, fish.y, fish.z);
+        glRotatef(fish.heading, 0.0f, 0.0f, 1.0f);
+        glRotatef(fish.pitch, 0.0f, 1.0f, 0.0f);
+        glRotatef(fish.roll, 1.0f, 0.0f, 0.0f);
+        // Stands the mesh (back along +y) upright in the z-up school frame.
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(fish.wiggle, 0.0f, 1.0f, 0.0f);
+        glScalef(scale, scale, scale);
+        DrawFishKind(fish.kind);
+        glPopMatrix();
     }
 }

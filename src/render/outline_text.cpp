@@ -3,15 +3,13 @@
 #include <GL/gl.h>
 
 #include <cstring>
-#include <span>
 
-#include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
 #include "timeline/show_tracks.h"
 
-platform::GlyphMetrics glyphMetricsA[platform::kOutlineGlyphCount];
-platform::GlyphMetrics glyphMetricsB[platform::kOutlineGlyphCount];
+OutlineFont outlineFontA;
+OutlineFont outlineFontB;
 
 namespace {
 
@@ -31,39 +29,34 @@ int32_t TextLength(const char* text, int32_t length) {
 void DrawTwoDigits(int32_t value) {
     countdownText[0] = '0';
     FormatDecimal(value, value < 10 ? countdownText + 1 : countdownText);
-    theApp.DrawOutlineText(countdownText, false, -1);
+    DrawOutlineText(countdownText, false, -1);
 }
 
 }  // namespace
 
-void AppContext::BuildOutlineFont(OutlineFontId font, int32_t slot, const char* faceName,
-                                  std::span<const uint8_t> fontBytes) {
-    if (slot < 0 || slot >= kFontSlots) return;  // no table entry to hold it
-    const bool isA = font == OutlineFontId::A;
-    GLuint listBase = glGenLists(platform::kOutlineGlyphCount);
-    (isA ? fontListBasesA : fontListBasesB)[slot] = listBase;
-    platform::BuildOutlineGlyphLists(fontBytes, faceName, listBase, kGlyphExtrusion,
-                                     isA ? glyphMetricsA : glyphMetricsB);
-    (isA ? fontSlotA : fontSlotB) = slot;
+void BuildOutlineFont(OutlineFont* font, const char* faceName, std::span<const uint8_t> fontBytes) {
+    font->listBase = glGenLists(platform::kOutlineGlyphCount);
+    platform::BuildOutlineGlyphLists(fontBytes, faceName, font->listBase, kGlyphExtrusion,
+                                     font->metrics);
 }
 
-void AppContext::DrawOutlineText(const char* text, bool centre, int32_t length) {
+void DrawOutlineText(const char* text, bool centre, int32_t length) {
     if (!text) return;
     length = TextLength(text, length);
     const auto* codes = reinterpret_cast<const unsigned char*>(text);
     float width = 0;
-    for (int32_t i = 0; i < length; ++i) width += glyphMetricsA[codes[i]].cellIncrementX;
+    for (int32_t i = 0; i < length; ++i) width += outlineFontA.metrics[codes[i]].cellIncrementX;
     if (centre) glTranslatef(-width * 0.5f, 0, 0);
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glListBase(fontListBasesA[fontSlotA]);
+    glListBase(outlineFontA.listBase);
     // Each glyph list ends by moving the pen, so the matrix stays behind the
     // last glyph and a following call continues the line.
     glCallLists(length, GL_UNSIGNED_BYTE, codes);
     glPopAttrib();
 }
 
-void AppContext::DrawScrollText(const char* text, int32_t length, float offset) {
+void DrawScrollText(const char* text, int32_t length, float offset) {
     if (!text) return;
     length = TextLength(text, length);
     if (length == 0) return;
@@ -72,14 +65,14 @@ void AppContext::DrawScrollText(const char* text, int32_t length, float offset) 
     // The whole text is walked to keep the pen, but only glyphs inside the
     // window cost GL calls.
     for (int32_t i = 0; i < length; ++i) {
-        const float increment = glyphMetricsB[codes[i]].cellIncrementX;
+        const float increment = outlineFontB.metrics[codes[i]].cellIncrementX;
         pen += increment;  // now at the glyph's right edge
         const double t = static_cast<double>(pen) + static_cast<double>(offset);
         if (t <= kScrollWindowLeft || t >= kScrollWindowRight) continue;
         glPushMatrix();
         glTranslatef(pen - increment, 0, 0);
         glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glListBase(fontListBasesB[fontSlotB]);
+        glListBase(outlineFontB.listBase);
         glCallLists(1, GL_UNSIGNED_BYTE, codes + i);
         glPopAttrib();
         glPopMatrix();
@@ -87,8 +80,8 @@ void AppContext::DrawScrollText(const char* text, int32_t length, float offset) 
 }
 
 void LoadOutlineFonts() {
-    theApp.BuildOutlineFont(OutlineFontId::A, 0, "Arcade", EmbeddedFontA().Bytes());
-    theApp.BuildOutlineFont(OutlineFontId::B, 0, "Hero Of Fools", EmbeddedFontB().Bytes());
+    BuildOutlineFont(&outlineFontA, "Arcade", EmbeddedFontA().Bytes());
+    BuildOutlineFont(&outlineFontB, "Hero Of Fools", EmbeddedFontB().Bytes());
 }
 
 void DrawCountdown() {
@@ -98,8 +91,14 @@ void DrawCountdown() {
     glTranslatef(-5.5f, 2.0f, -8.0f);
     // No colour of its own: the clock takes what the scene left current.
     DrawTwoDigits(CountdownMinutes);
-    theApp.DrawOutlineText(":", false, -1);
+    DrawOutlineText(":", false, -1);
     DrawTwoDigits(CountdownSeconds);
+}
+
+void DrawClosingWord() {
+    glLoadIdentity();
+    glTranslatef(0.0f, -0.6f, -2.8f);
+    DrawOutlineText("EINDE", true, -1);
 }
 
 void DrawScroller(double row) {
@@ -111,7 +110,7 @@ void DrawScroller(double row) {
     glTranslatef(x, -3.0f, -8.0f);
     // In eye space a glyph shows while its right edge lies between -9 and 7,
     // a little wider than the picture at this depth.
-    theApp.DrawScrollText(ScrollMessage, -1, x - 6.0f);
+    DrawScrollText(kScrollMessage, -1, x - 6.0f);
 }
 
 char* FormatDecimal(int32_t value, char* buffer) {

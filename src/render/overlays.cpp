@@ -2,9 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "app/app_context.h"
 #include "assets/texture_numbers.h"
-#include "timeline/audio.h"
+#include "render/outline_text.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ void DrawAnnouncementLine(double x, float y, float grey) {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), y, kTextDepth);
     glColor3f(grey, grey, grey);
-    theApp.DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
+    DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
     glPopMatrix();
 }
 
@@ -62,8 +61,8 @@ void DrawQuadFlipped() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void DrawAnnouncement(float eventValue, float backgroundLevel, float logoLevel, float logoAlpha,
-                      float logoScale, float logoSpin, float textX) {
+void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, float logoScale,
+                      float logoSpin, float textX) {
     // The test card, opaque whatever its level.
     glEnable(GL_TEXTURE_2D);
     glColor4f(backgroundLevel, backgroundLevel, backgroundLevel, 1.0f);
@@ -89,11 +88,6 @@ void DrawAnnouncement(float eventValue, float backgroundLevel, float logoLevel, 
 
     DrawAnnouncementLine(static_cast<double>(textX) + kShadowShift, kShadowBaseline, 0.0f);
     DrawAnnouncementLine(textX, kTextBaseline, 1.0f);
-
-    // Asked every frame the cue holds: a line already playing goes on.
-    if (eventValue == 1.0f) platform::PlayStream(voiceAttention, false);
-    if (eventValue == 2.0f) platform::PlayStream(voiceTunnel, false);
-    if (eventValue == 3.0f) platform::PlayStream(voiceSevenMinutes, false);
 }
 
 void DrawTestCard() {

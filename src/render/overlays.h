@@ -34,13 +34,11 @@ void DrawQuadFlipped();
 // The test card at `backgroundLevel` grey filling the view, the logo mark
 // over it (turned by 10 x `logoSpin` degrees, scaled by `logoScale` and moved
 // left as it grows, blended at `logoAlpha`), and the announcement line with
-// its drop shadow slid to `textX`. An `eventValue` of exactly 1, 2 or 3 asks
-// for the first, second or third announcement voice line without restarting
-// it; the music's volume is left alone. Leaves texturing and blending off,
-// the colour white, the model-view matrix at the identity and the depth
-// buffer holding only the text.
-void DrawAnnouncement(float eventValue, float backgroundLevel, float logoLevel, float logoAlpha,
-                      float logoScale, float logoSpin, float textX);
+// its drop shadow slid to `textX`. Its voice lines are the director's to
+// play. Leaves texturing and blending off, the colour white, the model-view
+// matrix at the identity and the depth buffer holding only the text.
+void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, float logoScale,
+                      float logoSpin, float textX);
 
 // The test card filling the view with the logo mark in front of it. Leaves
 // texturing and blending off, the colour white, the model-view matrix at the

@@ -3,7 +3,7 @@
 // About 951 em long in font B: swept past in the seven minutes of the break it
 // moves some two ems a second. Sentences stand apart by five spaces, so that
 // the eye finds the next one as it comes in on the right.
-const char ScrollMessage[] =
+const char kScrollMessage[] =
     "Hello hall, and welcome to the mid-compo break!     Grab a seat, grab a drink, and "
     "watch the fish while the orgas wrestle the next entries onto the big screen...     "
     "Yes, you have seven minutes: the clock up there does not lie, and it does not wait "

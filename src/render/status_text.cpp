@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_context.h"
 #include "render/outline_text.h"
 
 namespace {
@@ -21,7 +20,7 @@ constexpr float kBandAlpha = 0.6f;
 
 float TextEms(const std::string& text) {
     float width = 0.0f;
-    for (const unsigned char c : text) width += glyphMetricsA[c].cellIncrementX;
+    for (const unsigned char c : text) width += outlineFontA.metrics[c].cellIncrementX;
     return width;
 }
 
@@ -72,7 +71,7 @@ void DrawStatusLines(std::span<const StatusLine> lines) {
         const float size = width * em > usable ? usable / width : em;
         glScalef(size, size, size);
         glColor3f(lines[i].red, lines[i].green, lines[i].blue);
-        theApp.DrawOutlineText(lines[i].text.c_str(), false, -1);
+        DrawOutlineText(lines[i].text.c_str(), false, -1);
         glPopMatrix();
     }
     glPopMatrix();

@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,14 +26,22 @@ const char kShowUsage[] =
     "                 [--from TIME] [--to TIME]\n"
     "                                      the show with its sound, as a video (ffmpeg)\n"
     "       interlude --help | --version\n"
-    "TIME is m:ss.hh or seconds. Defaults: --size 1920x1080, --fps 60, and 8 samples\n"
-    "a pixel (or as many as the OpenGL has, if fewer), as on the hall's screen;\n"
-    "a capture runs from 0:00 to the show's end. Run from the folder that holds res/.\n";
+    "TIME is m:ss.hh or seconds, at most a day. Defaults: --size 1920x1080, --fps 60,\n"
+    "and 8 samples a pixel (or as many as the OpenGL has, if fewer), as on the hall's\n"
+    "screen; a capture runs from 0:00 to the show's end. Run from the folder that holds\n"
+    "res/.\n";
 
 namespace {
 
+constexpr char kNotATime[] = "is not a time (m:ss.hh or seconds, at most a day)";
+
+// Digits with at most one decimal point and a digit before it.
 bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    if (text.empty() || text[0] == '.' ||
+        text.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(text.begin(), text.end(), '.') > 1) {
+        return false;
+    }
     char* end = nullptr;
     errno = 0;
     *value = std::strtod(text.c_str(), &end);
@@ -60,20 +69,32 @@ bool ParseSize(const std::string& text, int* width, int* height) {
 
 bool ParseShowTime(const std::string& text, double* seconds) {
     const size_t colon = text.find(':');
-    if (colon == std::string::npos) return ParseNumber(text, seconds);
-    double minutes = 0.0;
-    double rest = 0.0;
-    const std::string secondsPart = text.substr(colon + 1);
-    if (!ParseNumber(text.substr(0, colon), &minutes) || minutes != std::floor(minutes) ||
-        secondsPart.size() < 2 || !ParseNumber(secondsPart, &rest) || rest >= 60.0) {
-        return false;
+    double parsed = 0.0;
+    if (colon == std::string::npos) {
+        if (!ParseNumber(text, &parsed)) return false;
+    } else {
+        // Whole minutes, then two digits of seconds and any fraction.
+        const std::string minutesPart = text.substr(0, colon);
+        const std::string secondsPart = text.substr(colon + 1);
+        double minutes = 0.0;
+        double rest = 0.0;
+        if (minutesPart.find('.') != std::string::npos || !ParseNumber(minutesPart, &minutes) ||
+            secondsPart.size() < 2 || !std::isdigit(static_cast<unsigned char>(secondsPart[0])) ||
+            !std::isdigit(static_cast<unsigned char>(secondsPart[1])) ||
+            (secondsPart.size() > 2 && secondsPart[2] != '.') || !ParseNumber(secondsPart, &rest) ||
+            rest >= 60.0) {
+            return false;
+        }
+        parsed = minutes * 60.0 + rest;
     }
-    *seconds = minutes * 60.0 + rest;
+    if (parsed > kLongestShowTime) return false;
+    *seconds = parsed;
     return true;
 }
 
 std::string FormatShowTime(double seconds) {
-    const long hundredths = std::lround(std::max(seconds, 0.0) * 100.0);
+    const long hundredths =
+        std::lround(std::clamp(seconds, 0.0, double(kLongestShowTime) * 1000.0) * 100.0);
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
                   hundredths % 100);
@@ -107,7 +128,7 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
         } else if (arg == "--still") {
             if (!value(&text)) return false;
             if (!ParseShowTime(text, &options->at)) {
-                *error = "--still: '" + text + "' is not a time (m:ss.hh or seconds)";
+                *error = "--still: '" + text + "' " + kNotATime;
                 return false;
             }
             options->mode = RunMode::Still;
@@ -160,7 +181,7 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
             if (!value(&text)) return false;
             double* into = arg == "--from" ? &options->from : &options->to;
             if (!ParseShowTime(text, into)) {
-                *error = arg + ": '" + text + "' is not a time (m:ss.hh or seconds)";
+                *error = arg + ": '" + text + "' " + kNotATime;
                 return false;
             }
             (arg == "--from" ? sawFrom : sawTo) = true;

@@ -32,7 +32,12 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
 
 extern const char kShowUsage[];
 
-// "m:ss.hh", "m:ss" or plain seconds ("83.5"), at least 0. False otherwise.
+// The latest time a command line may name: a day, far beyond any show, and
+// small enough that a frame number at any frame rate is exact.
+constexpr int kLongestShowTime = 24 * 3600;
+
+// "m:ss.hh", "m:ss" or plain seconds ("83.5"), from 0 to kLongestShowTime.
+// False otherwise.
 bool ParseShowTime(const std::string& text, double* seconds);
 // Seconds as "m:ss.hh", to the nearest hundredth.
 std::string FormatShowTime(double seconds);

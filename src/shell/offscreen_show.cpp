@@ -17,14 +17,13 @@
 #include "platform/offscreen.h"
 #include "platform/video_encoder.h"
 #include "platform/window.h"
-#include "render/gl_state.h"
+#include "shell/viewport.h"
 #include "timeline/audio.h"
 
 namespace {
 
-// A show whose tracks never end it stops when its music has been silent
-// this long, or, without music, after this much show.
-constexpr double kEndAfterMusicSeconds = 1.0;
+// A show without music whose tracks never end it runs on its silent clock
+// for ever; a capture of it to its end stops after this much show.
 constexpr double kLongestShowSeconds = 20.0 * 60.0;
 
 int Fail(const std::string& reason) {
@@ -54,7 +53,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int
 }
 
 // The one run in progress: the show's frame routine hands each finished
-// frame to Present, and event 107 ends the process through EndedByShow.
+// frame to Present, and the show's end ends the process through EndedByShow.
 struct OffscreenRun {
     ShowOptions options;
     platform::OffscreenTarget target;
@@ -71,6 +70,8 @@ struct OffscreenRun {
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
     bool interrupted = false;
+    bool encoderRefused = false;  // it ended or stalled before the capture's end
+    bool progressShown = false;   // the progress line waits for its line end
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -86,17 +87,35 @@ int64_t SoundFramesBefore(int64_t frame) {
     return frame * platform::kOutputRate / run->options.fps;
 }
 
+// ffmpeg's own words, as they come, each on a line of its own.
+void RelayEncoderWords() {
+    for (const std::string& line : run->encoder.TakeEncoderLines()) {
+        std::fprintf(stderr, "%s%s\n", run->progressShown ? "\n" : "", line.c_str());
+        run->progressShown = false;
+    }
+}
+
+[[noreturn]] void Finish();
+
+// A write the encoder did not take. Ctrl+C or a kill came while waiting on
+// it: the frame goes on to its end (the encoder holds it and its sound),
+// and the loop stops before the next. Or the encoder has ended or stalled,
+// which Finish tells.
+void EncoderRefused() {
+    RelayEncoderWords();
+    if (run->encoder.stopped()) return;
+    run->encoderRefused = true;
+    Finish();
+}
+
 void Present() {
     if (run->frame < run->firstShownFrame) return;
     run->target.ReadPixels(&run->pixels);
     if (run->options.mode == RunMode::Capture) {
-        if (!run->encoder.WriteFrame(run->pixels)) {
-            std::string error;
-            run->encoder.Finish(&error);
-            std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking frames: %s\n", error.c_str());
-            std::_Exit(1);
-        }
-        ++run->framesWritten;
+        const bool taken = run->encoder.WriteFrame(run->pixels);
+        ++run->framesWritten;  // held by the encoder even when it was stopped
+        if (!taken) EncoderRefused();
+        RelayEncoderWords();
     }
 }
 
@@ -109,6 +128,7 @@ void ReportProgress(bool last) {
     std::fprintf(stderr, "\rinterlude: frame %lld, %s of show, %.2fx real time   %s",
                  static_cast<long long>(run->frame), FormatShowTime(show).c_str(),
                  wall > 0 ? show / wall : 0.0, last ? "\n" : "");
+    run->progressShown = !last;
 }
 
 // Ends a capture: the encoder finishes the file. A still cut short by the
@@ -123,7 +143,10 @@ void ReportProgress(bool last) {
     ReportProgress(true);
     std::string error;
     const bool finished = run->encoder.Finish(&error);
-    if (run->framesWritten == 0) {
+    RelayEncoderWords();
+    // The encoder's own trouble is told first; a capture that came to no
+    // frame otherwise is the show's doing.
+    if (run->framesWritten == 0 && !run->encoderRefused) {
         // An empty video would pass for a capture.
         platform::RemoveFile(run->options.out.c_str());
         if (run->interrupted) std::_Exit(1);
@@ -172,6 +195,9 @@ bool QuitRequested() {
 }
 
 void EndedByShow() {
+    // The quit the show's end posts is no Ctrl+C: finishing the file must
+    // not take it for one.
+    QuitRequested();
     Finish();
 }
 
@@ -180,10 +206,9 @@ void MixFrameSound() {
     const int64_t frames = SoundFramesBefore(run->frame + 1) - SoundFramesBefore(run->frame);
     run->sound.resize(static_cast<size_t>(frames) * 2);
     platform::MixOffline(run->sound.data(), static_cast<int>(frames));
-    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame &&
-        !run->encoder.WriteSound(run->sound)) {
-        std::fprintf(stderr, "\ninterlude: ffmpeg stopped taking sound\n");
-        std::_Exit(1);
+    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame) {
+        if (!run->encoder.WriteSound(run->sound)) EncoderRefused();
+        RelayEncoderWords();
     }
 }
 
@@ -224,8 +249,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         !run->unseen.Create(1, 1, 0, &error)) {
         return Fail(error);
     }
-    app.SetupViewport(0, 0);
-    SetDepthState();
+    SetupShowContext(0, 0);
     app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
     app.presentFrame = Present;
@@ -239,6 +263,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         const platform::VideoFormat format{options.width, options.height, options.fps,
                                            platform::kOutputRate};
         if (!run->encoder.Start(options.out, format, &error)) return Fail(error);
+        run->encoder.SetStopCheck(QuitRequested);
     }
     std::at_quick_exit(EndedByShow);
 
@@ -251,11 +276,11 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
     if (startup) startup();
 
     run->wallStart = run->lastProgress = std::chrono::steady_clock::now();
-    double lastMusic = -1.0;
-    int64_t musicStillFrames = 0;
+    // The show's end (event 107, or the music over) ends the process from
+    // inside a frame, through EndedByShow.
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
-        if (QuitRequested()) Interrupted();
+        if (run->encoder.stopped() || QuitRequested()) Interrupted();
         // The frame before the first one kept is drawn whole too: a scene that
         // does not clear shows what the frame before it left.
         (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
@@ -263,18 +288,9 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         MixFrameSound();
         TickCountdownOnShowClock();
         if (options.mode == RunMode::Capture) ReportProgress(false);
-
-        // Tracks that never end the show: stop once the music has ended.
-        const double music = MusicSeconds();
-        musicStillFrames = music == lastMusic ? musicStillFrames + 1 : 0;
-        lastMusic = music;
-        if (run->lastFrame < 0 && (FrameSeconds(musicStillFrames) >= kEndAfterMusicSeconds ||
-                                   FrameSeconds(run->frame) >= kLongestShowSeconds)) {
-            break;
-        }
+        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= kLongestShowSeconds) break;
     }
     if (options.mode == RunMode::Still) {
-        if (run->frame <= run->lastFrame) Finish();  // the music ended first
         if (!WritePng(options.out, run->pixels, options.width, options.height, &error)) {
             return Fail(error);
         }

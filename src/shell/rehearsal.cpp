@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "director/director.h"
+#include "director/show_rules.h"
+#include "shell/run_demo.h"
 #include "shell/window_proc.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
@@ -15,8 +17,11 @@ namespace {
 
 constexpr double kArrowSeekSeconds = 5.0;
 constexpr double kPageSeekSeconds = 60.0;
-// Errors shown over the picture; the terminal has them all.
+// Errors shown over the picture, and read at all: a file of errors (a
+// wrong file saved under the timeline's name) stops the compile after the
+// first few, which the terminal has.
 constexpr size_t kErrorsShown = 4;
+constexpr size_t kErrorsRead = 20;
 
 // Status and error lines' colours.
 constexpr float kStatusColour[] = {1.0f, 1.0f, 1.0f};
@@ -39,7 +44,10 @@ void PrintErrors(const std::vector<std::string>& errors) {
     for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
+// The count of a compile's errors, as kept: more than kErrorsRead when the
+// compile stopped.
 std::string ErrorCount(size_t count) {
+    if (count > kErrorsRead) return "more than " + std::to_string(kErrorsRead) + " errors";
     return std::to_string(count) + (count == 1 ? " error" : " errors");
 }
 
@@ -78,7 +86,7 @@ void Rehearsal::Install() {
 bool Rehearsal::Open(const std::string& timeline) {
     timeline_ = timeline;
     errors_.clear();
-    const CompiledShowTracks compiled = CompileShowTracks(timeline.c_str(), &errors_);
+    const CompiledShowTracks compiled = CompileShowTracks(timeline.c_str(), &errors_, kErrorsRead);
     PrepareShowTracks(compiled);
     return compiled.set != nullptr;
 }
@@ -100,7 +108,7 @@ void Rehearsal::Begin() {
 
 void Rehearsal::Reload() {
     std::vector<std::string> errors;
-    const CompiledShowTracks compiled = CompileShowTracks(timeline_.c_str(), &errors);
+    const CompiledShowTracks compiled = CompileShowTracks(timeline_.c_str(), &errors, kErrorsRead);
     if (!compiled.set) {
         PrintErrors(errors);
         std::fprintf(stderr, "interlude: %s: %s; the last good tracks play on\n", timeline_.c_str(),
@@ -146,14 +154,20 @@ void Rehearsal::Frame(FrameRoutine frame) {
 void Rehearsal::Present() {
     const std::vector<StatusLine> lines = Lines();
     DrawStatusLines(lines);
-    platform::SwapWindow(theApp.deviceContext);
+    SwapShowWindow();
 }
 
 void Rehearsal::ShowEnded() {
     endedInFrame_ = true;
     if (!MusicPaused()) PauseMusic(true);
-    message_ = "The show ends here, at event 107 (" +
-               FormatShowTime(LastFrameReading().row / ROWS_PER_SECOND) +
+    const FrameReading& reading = LastFrameReading();
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
+    const int32_t endEvent = end ? static_cast<int32_t>(end->event) : 0;
+    const bool byEvent = end && TruncateControlValue(reading.event) == endEvent;
+    message_ = std::string("The show ends here, ") +
+               (byEvent ? "at event " + std::to_string(endEvent)
+                        : std::string("a second after the music's end")) +
+               " (" + FormatShowTime(reading.row / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
 
@@ -250,7 +264,11 @@ std::vector<StatusLine> Rehearsal::Lines() const {
     }
     if (!errors_.empty()) {
         std::string summary = ErrorCount(errors_.size()) + "; the last good tracks play on";
-        if (errors_.size() > kErrorsShown) summary += " (the terminal has them all)";
+        if (errors_.size() > kErrorsRead) {
+            summary += " (the terminal has the first " + std::to_string(kErrorsRead) + ")";
+        } else if (errors_.size() > kErrorsShown) {
+            summary += " (the terminal has them all)";
+        }
         lines.push_back(Coloured(summary, kErrorColour));
     }
     return lines;
@@ -269,5 +287,5 @@ int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutin
     showStartup = startup;
     showFrame = frame;
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
-    return theApp.RunDemo(RehearsalStartup, RehearsalFrame, loader);
+    return RunDemo(RehearsalStartup, RehearsalFrame, loader);
 }

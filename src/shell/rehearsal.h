@@ -23,7 +23,7 @@ public:
     Rehearsal& operator=(const Rehearsal&) = delete;
 
     // Makes this the rehearsal that the window's events, the presenting of
-    // each frame and the show's end (event 107) go to.
+    // each frame and the show's end go to.
     void Install();
     // Compiles the timeline source and hands its tracks to the show's
     // start-up, which uses them in place of the files; false, with the
@@ -42,7 +42,8 @@ public:
     void HandleEvent(const platform::WindowEvent& event);
     // Draws the status and error lines and shows the frame.
     void Present();
-    // Event 107: the show would end here. Paused instead, and said so.
+    // The show would end here (event 107, or its music over). Paused
+    // instead, and said so.
     void ShowEnded();
 
     // The keys' actions.

@@ -1,13 +1,12 @@
-#include <GL/gl.h>
+#include "shell/run_demo.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "app/app_context.h"
-#include "render/gl_state.h"
 #include "shell/extensions.h"
+#include "shell/viewport.h"
 #include "shell/window_proc.h"
 
 namespace {
@@ -49,80 +48,32 @@ platform::Placement ShowPlacement(const ShowWindowRequest& request) {
     return request.width > 0 ? platform::Placement::NormalWindow : platform::Placement::Fullscreen;
 }
 
-}  // namespace
-
-int AppContext::RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
-    std::string error;
-    if (!OpenDisplay(windowRequest.display, &displayMode, &error)) return Fail(error);
-    generateMipmap = nullptr;
-
-    // A hidden probe with a plain context asks the window system whether it
-    // has multisampled formats at all.
-    window =
-        platform::CreateGlWindow(platform::SurfaceFormat::Probe, platform::Placement::Probe, 1, 1);
-    deviceContext = window;
-    glContext = window ? platform::CreateGlContext(window) : nullptr;
-    const char* extensions = glContext ? platform::WindowSystemExtensions(window) : nullptr;
-    // A window system without an extension list gets the multisample attempt.
-    bool listed = !extensions || HasExtension(extensions, platform::kMultisampleExtension);
-    platform::DeleteGlContext(glContext);
-    platform::DestroyWindow(window);
-    glContext = nullptr;
-    window = deviceContext = nullptr;
-    if (!listed) return RunDemoBasic(startup, frame, loader);
-
-    window = platform::CreateGlWindow(platform::SurfaceFormat::Multisample8,
-                                      ShowPlacement(windowRequest), ShowWidth(), ShowHeight(),
-                                      windowRequest.display);
-    deviceContext = window;
-    glContext = window ? platform::CreateGlContext(window) : nullptr;
-    if (!glContext || !platform::MultisamplingActive()) {
-        // No 8-sample format here: the plain path is the one made for that.
-        platform::DeleteGlContext(glContext);
-        platform::DestroyWindow(window);
-        glContext = nullptr;
-        window = deviceContext = nullptr;
-        return RunDemoBasic(startup, frame, loader);
-    }
-    platform::RaiseWindow(window);
-    RunShow(startup, frame, loader);
+// The show window's size: the display's, or the normal window's.
+int32_t ShowWidth() {
+    const AppContext& app = theApp;
+    return app.windowRequest.width > 0 ? app.windowRequest.width : app.displayMode.width;
 }
 
-int AppContext::RunDemoBasic(StartupRoutine startup, FrameRoutine frame,
-                             LoaderThreadRoutine loader) {
-    std::string error;
-    if (!OpenDisplay(windowRequest.display, &displayMode, &error)) return Fail(error);
-    window = platform::CreateGlWindow(platform::SurfaceFormat::Basic, ShowPlacement(windowRequest),
-                                      ShowWidth(), ShowHeight(), windowRequest.display);
-    deviceContext = window;
-    if (!window) return Fail("no OpenGL pixel format available for the show window");
-    platform::HideCursor();
-    glContext = platform::CreateGlContext(window);
-    if (!glContext) return Fail("cannot create an OpenGL context for the show window");
-    RunShow(startup, frame, loader);
+int32_t ShowHeight() {
+    const AppContext& app = theApp;
+    return app.windowRequest.width > 0 ? app.windowRequest.height : app.displayMode.height;
 }
 
-int32_t AppContext::ShowWidth() const {
-    return windowRequest.width > 0 ? windowRequest.width : displayMode.width;
-}
-
-int32_t AppContext::ShowHeight() const {
-    return windowRequest.width > 0 ? windowRequest.height : displayMode.height;
-}
-
-void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
-    if (windowRequest.width > 0) platform::SetWindowTitle(window, "interlude");
+// Shared tail of both paths, from the viewport to the end of the loop.
+[[noreturn]] void RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
+    AppContext& app = theApp;
+    if (app.windowRequest.width > 0) platform::SetWindowTitle(app.window, "interlude");
     platform::StartSecondTimer();
     // The show's own window takes the desktop's size; a normal window its own.
-    SetupViewport(windowRequest.width, windowRequest.height);
-    SetDepthState();
+    SetupShowContext(app.windowRequest.width, app.windowRequest.height);
     platform::HideCursor();
-    generateMipmap = reinterpret_cast<GenerateMipmapFn>(
+    app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
+    if (!app.presentFrame) app.presentFrame = SwapShowWindow;
 
     if (loader) {
         platform::GlContextHandle loaderContext =
-            platform::CreateSharedGlContext(deviceContext, glContext);
+            platform::CreateSharedGlContext(app.deviceContext, app.glContext);
         std::thread(loader, loaderContext).detach();
     }
     if (startup) startup();
@@ -130,7 +81,7 @@ void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThrea
     platform::WindowEvent event;
     do {
         if (platform::PollEvent(&event)) {
-            (handleEvent ? handleEvent : WindowProc)(event);
+            (app.handleEvent ? app.handleEvent : WindowProc)(event);
         } else if (frame) {
             frame();
         }
@@ -138,4 +89,63 @@ void AppContext::RunShow(StartupRoutine startup, FrameRoutine frame, LoaderThrea
 
     // Nothing is released: the process takes the window, contexts and threads with it.
     std::_Exit(0);
+}
+
+}  // namespace
+
+void SwapShowWindow() {
+    platform::SwapWindow(theApp.deviceContext);
+}
+
+int RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
+    AppContext& app = theApp;
+    std::string error;
+    if (!OpenDisplay(app.windowRequest.display, &app.displayMode, &error)) return Fail(error);
+    app.generateMipmap = nullptr;
+
+    // A hidden probe with a plain context asks the window system whether it
+    // has multisampled formats at all.
+    app.window =
+        platform::CreateGlWindow(platform::SurfaceFormat::Probe, platform::Placement::Probe, 1, 1);
+    app.deviceContext = app.window;
+    app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
+    const char* extensions = app.glContext ? platform::WindowSystemExtensions(app.window) : nullptr;
+    // A window system without an extension list gets the multisample attempt.
+    bool listed = !extensions || HasExtension(extensions, platform::kMultisampleExtension);
+    platform::DeleteGlContext(app.glContext);
+    platform::DestroyWindow(app.window);
+    app.glContext = nullptr;
+    app.window = app.deviceContext = nullptr;
+    if (!listed) return RunDemoBasic(startup, frame, loader);
+
+    app.window = platform::CreateGlWindow(platform::SurfaceFormat::Multisample8,
+                                          ShowPlacement(app.windowRequest), ShowWidth(),
+                                          ShowHeight(), app.windowRequest.display);
+    app.deviceContext = app.window;
+    app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
+    if (!app.glContext || !platform::MultisamplingActive()) {
+        // No 8-sample format here: the plain path is the one made for that.
+        platform::DeleteGlContext(app.glContext);
+        platform::DestroyWindow(app.window);
+        app.glContext = nullptr;
+        app.window = app.deviceContext = nullptr;
+        return RunDemoBasic(startup, frame, loader);
+    }
+    platform::RaiseWindow(app.window);
+    RunShow(startup, frame, loader);
+}
+
+int RunDemoBasic(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
+    AppContext& app = theApp;
+    std::string error;
+    if (!OpenDisplay(app.windowRequest.display, &app.displayMode, &error)) return Fail(error);
+    app.window =
+        platform::CreateGlWindow(platform::SurfaceFormat::Basic, ShowPlacement(app.windowRequest),
+                                 ShowWidth(), ShowHeight(), app.windowRequest.display);
+    app.deviceContext = app.window;
+    if (!app.window) return Fail("no OpenGL pixel format available for the show window");
+    platform::HideCursor();
+    app.glContext = platform::CreateGlContext(app.window);
+    if (!app.glContext) return Fail("cannot create an OpenGL context for the show window");
+    RunShow(startup, frame, loader);
 }

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "app/app_context.h"
+#include "render/gl_state.h"
 
 ViewportLayout ComputeViewport(int32_t width, int32_t height) {
     ViewportLayout layout;
@@ -19,10 +20,10 @@ ViewportLayout ComputeViewport(int32_t width, int32_t height) {
     return layout;
 }
 
-void AppContext::SetupViewport(int32_t width, int32_t height) {
+void SetupViewport(int32_t width, int32_t height) {
     if (width == 0) {
-        width = displayMode.width;
-        height = displayMode.height;
+        width = theApp.displayMode.width;
+        height = theApp.displayMode.height;
     }
     ViewportLayout layout = ComputeViewport(width, height);
     glViewport(layout.x, layout.y, layout.width, layout.height);
@@ -31,4 +32,14 @@ void AppContext::SetupViewport(int32_t width, int32_t height) {
     gluPerspective(45.0, layout.aspect, 0.1f, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void SetupShowContext(int32_t width, int32_t height) {
+    SetupViewport(width, height);
+    SetDepthState();
+}
+
+void PrepareShowContext(int32_t width, int32_t height) {
+    SetupShowContext(width, height);
+    SetGlobalGlState();
 }

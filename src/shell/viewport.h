@@ -1,3 +1,5 @@
+// The 16:9 picture in a window of any shape, and a context set up as the
+// show's start-up leaves it.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +17,17 @@ struct ViewportLayout {
 };
 
 ViewportLayout ComputeViewport(int32_t width, int32_t height);
+
+// Viewport and projection for the 16:9 picture in a window of that size;
+// width 0 takes the desktop mode's size. Leaves the model-view matrix
+// selected, at the identity.
+void SetupViewport(int32_t width, int32_t height);
+
+// The shell's part of start-up on the show's fresh context: the viewport
+// and projection, then the depth state.
+void SetupShowContext(int32_t width, int32_t height);
+
+// The current context as start-up leaves it for the first frame: the
+// shell's part, then the global state the director's start-up sets. Tools,
+// benchmarks and tests call it to draw as the show draws.
+void PrepareShowContext(int32_t width, int32_t height);

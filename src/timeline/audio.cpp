@@ -1,7 +1,9 @@
 #include "timeline/audio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 platform::StreamHandle musicStream = 0;
 platform::StreamHandle voiceAttention = 0;
@@ -37,12 +39,38 @@ std::chrono::steady_clock::time_point musicStartTime;
 double silentClockOffset = 0.0;
 bool silentClockHeld = false;
 double silentClockHeldAt = 0.0;
+// The jumps given, which the silent clock takes itself, and where it read
+// last: a jump is taken as the clock passes its place.
+std::vector<MusicJump> musicJumps;
+size_t silentJumpsTaken = 0;
+double silentClockLast = 0.0;
+// How long the music has been over, on the output's clock, and where that
+// clock stood when last looked at; negative while the music plays.
+double musicOverFor = -1.0;
+double musicOverLookedAt = 0.0;
 
 // The output's own time since StartMusic.
 double OutputSeconds() {
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
     if (output.offline) return double(output.framesMixed) / output.rate;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime).count();
+}
+
+// The silent clock's time: the output's, moved by seeks and jumps, held
+// while paused.
+double SilentClock() {
+    double position = silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
+    while (silentJumpsTaken < musicJumps.size()) {
+        const MusicJump& jump = musicJumps[silentJumpsTaken];
+        if (!(silentClockLast < jump.fromSeconds && position >= jump.fromSeconds)) break;
+        const double shift = jump.toSeconds - jump.fromSeconds;
+        (silentClockHeld ? silentClockHeldAt : silentClockOffset) += shift;
+        position += shift;
+        silentClockLast = jump.toSeconds;
+        ++silentJumpsTaken;
+    }
+    silentClockLast = position;
+    return position;
 }
 
 }  // namespace
@@ -75,14 +103,29 @@ void StartMusic() {
     musicStartTime = std::chrono::steady_clock::now();
     silentClockOffset = 0.0;
     silentClockHeld = false;
+    silentClockLast = 0.0;
+    musicOverFor = -1.0;
 }
 
 double MusicSeconds() {
     if (!musicStarted) return 0.0;
-    if (musicStream == 0) {
-        return silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
-    }
+    if (musicStream == 0) return SilentClock();
     return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
+}
+
+bool MusicOver() {
+    if (!musicStarted || musicStream == 0 || !platform::StreamEnded(musicStream)) {
+        musicOverFor = -1.0;
+        return false;
+    }
+    const double now = OutputSeconds();
+    if (musicOverFor < 0.0) {
+        musicOverFor = 0.0;
+    } else if (!silentClockHeld) {
+        musicOverFor += now - musicOverLookedAt;
+    }
+    musicOverLookedAt = now;
+    return musicOverFor >= kShowEndAfterMusicSeconds;
 }
 
 void PauseMusic(bool paused) {
@@ -113,6 +156,7 @@ void SeekMusic(double seconds) {
     } else {
         silentClockOffset = seconds - OutputSeconds();
     }
+    silentClockLast = seconds;
 }
 
 double MusicLengthSeconds() {
@@ -124,4 +168,27 @@ void StopVoiceLines() {
     for (const ShowSound& sound : kShowSounds) {
         if (sound.handle != &musicStream) platform::StopStream(*sound.handle);
     }
+}
+
+void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken) {
+    musicJumps.assign(jumps.begin(), jumps.end());
+    silentJumpsTaken = std::min(taken, musicJumps.size());
+    // Taken from where the clock stands now on.
+    if (musicStarted) {
+        silentClockLast = silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
+    }
+    if (musicStream == 0) return;
+    std::vector<platform::StreamJump> places;
+    places.reserve(jumps.size());
+    for (const MusicJump& jump : jumps) {
+        places.push_back({platform::StreamSecondsToBytes(musicStream, jump.fromSeconds),
+                          platform::StreamSecondsToBytes(musicStream, jump.toSeconds)});
+    }
+    platform::SetStreamJumps(musicStream, places, taken);
+}
+
+size_t MusicJumpsTaken() {
+    if (musicStream != 0) return platform::StreamJumpsTaken(musicStream);
+    if (musicStarted) SilentClock();
+    return silentJumpsTaken;
 }

@@ -4,6 +4,9 @@
 // these handles; a handle is 0 when its file is missing or does not decode.
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 #include "platform/audio.h"
 
 extern platform::StreamHandle musicStream;
@@ -45,6 +48,14 @@ void StartMusic();
 // plays through in silence.
 double MusicSeconds();
 
+// The show ends this long after its music has played to its end, unless
+// event 107 ended it before.
+constexpr double kShowEndAfterMusicSeconds = 1.0;
+// True once the music has played to its end and the output's clock has run
+// kShowEndAfterMusicSeconds since (not while paused). Never without music:
+// the silent clock runs on. Called once a frame.
+bool MusicOver();
+
 // A rehearsal's controls; the show itself never pauses or seeks.
 // Holds the music, its clock and every voice line where they are (true),
 // or lets them go on (false).
@@ -58,3 +69,18 @@ void SeekMusic(double seconds);
 double MusicLengthSeconds();
 // Stops the nine voice lines; each starts from its beginning when next played.
 void StopVoiceLines();
+
+// A show fitted to a break: where the music leaves its place and goes on at
+// another, in music seconds, taken in order as the music reaches each
+// place, with a short crossfade (platform::kJumpCrossfadeSeconds). From a
+// jump on, MusicSeconds reads the new place, so the rows go on from there.
+// Replaces the jumps given before; the first `taken` count as taken. Call
+// it after OpenAudio, before or after StartMusic. The silent clock (no
+// music) jumps the same way, at once. The plain show gives none.
+struct MusicJump {
+    double fromSeconds;
+    double toSeconds;
+};
+void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken = 0);
+// How many of them the music has taken, as heard.
+size_t MusicJumpsTaken();

@@ -74,7 +74,8 @@ CompiledShowTracks LoadShowTracks(const trackc::TrackSource& source) {
     return compiled;
 }
 
-CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors) {
+CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors,
+                                     size_t maxErrors) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!platform::ReadFileBytes(path, &bytes, &error)) {
@@ -83,7 +84,7 @@ CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>*
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     trackc::TrackSource source;
-    if (!trackc::ParseTrackSource(text, path, nullptr, &source, errors) ||
+    if (!trackc::ParseTrackSource(text, path, nullptr, &source, errors, maxErrors) ||
         !IsShowTimeline(source, path, errors)) {
         return {};
     }

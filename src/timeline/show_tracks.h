@@ -73,9 +73,11 @@ CompiledShowTracks LoadShowTracks(const trackc::TrackSource& source);
 
 // Reads and compiles the show's timeline source at `path`, as
 // LoadShowTracks. A null set, with every problem as "<path>: ..." or
-// "<path>:<line>: <message>" in *errors, when it cannot be read or has an
-// error; nothing else changes then.
-CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors);
+// "<path>:<line>: <message>" in *errors (the first `maxErrors`, and a last
+// line when more follow, as ParseTrackSource), when it cannot be read or
+// has an error; nothing else changes then.
+CompiledShowTracks CompileShowTracks(const char* path, std::vector<std::string>* errors,
+                                     size_t maxErrors = SIZE_MAX);
 
 // Puts the compiled tracks in showTracks in place of those open now, whose
 // set is freed; takes the set. Main thread, between frames.

@@ -79,7 +79,8 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 template <typename Number>
 bool ParseWhole(std::string_view text, Number* number, std::errc* error = nullptr) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    // One sign at most: a '+' before the '-' that from_chars reads is no number.
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
     // Out of range only when the whole text is a number.
     if (ec == std::errc::result_out_of_range && end != text.data() + text.size()) {
@@ -205,13 +206,17 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
 class SourceParser {
 public:
     SourceParser(std::string_view fileName, const std::vector<std::string>* knownNames,
-                 TrackSource* source, std::vector<std::string>* errors)
-        : fileName_(fileName), knownNames_(knownNames), source_(source), errors_(errors) {}
+                 TrackSource* source, std::vector<std::string>* errors, size_t maxErrors)
+        : fileName_(fileName),
+          knownNames_(knownNames),
+          source_(source),
+          errors_(errors),
+          errorsLeft_(maxErrors) {}
 
     void Parse(std::string_view text) {
         int lineNumber = 0;
         size_t at = 0;
-        while (at <= text.size()) {
+        while (at <= text.size() && !stopped_) {
             size_t end = text.find('\n', at);
             if (end == std::string_view::npos) end = text.size();
             ++lineNumber;
@@ -224,10 +229,13 @@ public:
                 ReadBase(lineNumber, words);
             } else if (words[0] == "track") {
                 ReadTrack(lineNumber, words);
+            } else if (words[0] == kLoopKeyword) {
+                ReadLoop(lineNumber, words);
             } else {
                 ReadKey(lineNumber, words);
             }
         }
+        if (stopped_) return;
         if (!sawVersion_) Error(1, VersionLineWanted());
         if (sawVersion_ && baseLine_ == 0 && source_->tracks.empty()) {
             Error(1, "no 'base <name>' line names the track set");
@@ -236,10 +244,20 @@ public:
 
 private:
     void Error(int line, const std::string& message) {
+        if (stopped_) return;
+        if (errorsLeft_ == 0) {
+            // A file of nothing but errors would only make a flood of them.
+            stopped_ = true;
+            errors_->push_back(std::string(fileName_) + ":" + std::to_string(line) +
+                               ": more errors follow; the compile stops here");
+            return;
+        }
+        --errorsLeft_;
         errors_->push_back(std::string(fileName_) + ":" + std::to_string(line) + ": " + message);
     }
 
     static std::string VersionLineWanted() {
+        // A file without one is best started as the newest version.
         return "the first line must be '" + std::string(kVersionKeyword) + " " +
                std::to_string(kFormatVersion) + "'";
     }
@@ -252,14 +270,50 @@ private:
             Error(line, VersionLineWanted());
             return false;
         }
-        if (version != kFormatVersion) {
+        if (version < 1 || version > kFormatVersion) {
             Error(line, "format version " + Excerpt(words[1]) +
-                            " is not known; this compiler reads version " +
+                            " is not known; this compiler reads versions 1 to " +
                             std::to_string(kFormatVersion));
             return false;
         }
+        source_->version = version;
         sawVersion_ = true;
         return true;
+    }
+
+    void ReadLoop(int line, const std::vector<std::string_view>& words) {
+        if (source_->version < kLoopFormatVersion) {
+            return Error(line, "a loop section needs format version " +
+                                   std::to_string(kLoopFormatVersion) + ": make the first line '" +
+                                   std::string(kVersionKeyword) + " " +
+                                   std::to_string(kLoopFormatVersion) + "'");
+        }
+        if (words.size() != 3) {
+            return Error(line, "write the loop section as 'loop <in> <out>', two times");
+        }
+        if (loopLine_ != 0) {
+            return Error(
+                line, "'loop' is given again; it was given on line " + std::to_string(loopLine_));
+        }
+        loopLine_ = line;
+        LoopSection loop;
+        loop.line = line;
+        std::string inProblem = ParseTime(words[1], &loop.inRow);
+        std::string outProblem = ParseTime(words[2], &loop.outRow);
+        for (const std::string* problem : {&inProblem, &outProblem}) {
+            if (!problem->empty()) Error(line, *problem);
+        }
+        if (!inProblem.empty() || !outProblem.empty()) return;
+        if (loop.inRow < 0) {
+            return Error(line, "the loop in, row " + std::to_string(loop.inRow) +
+                                   ", lies before the music's start");
+        }
+        if (loop.outRow <= loop.inRow) {
+            return Error(line, "the loop out " + FormatTime(loop.outRow, TimeStyle::Clock) +
+                                   " must come after the loop in " +
+                                   FormatTime(loop.inRow, TimeStyle::Clock));
+        }
+        source_->loop = loop;
     }
 
     void ReadBase(int line, const std::vector<std::string_view>& words) {
@@ -358,8 +412,11 @@ private:
     std::vector<std::string> defaultNames_;
     TrackSource* source_;
     std::vector<std::string>* errors_;
+    size_t errorsLeft_;
+    bool stopped_ = false;
     bool sawVersion_ = false;
     int baseLine_ = 0;
+    int loopLine_ = 0;
     bool reportedMissingBase_ = false;
     std::map<std::string, int> trackLines_;
     Track* currentTrack_ = nullptr;
@@ -405,10 +462,10 @@ std::vector<std::string> DefaultKnownNames(std::string_view base) {
 
 bool ParseTrackSource(std::string_view text, std::string_view fileName,
                       const std::vector<std::string>* knownNames, TrackSource* source,
-                      std::vector<std::string>* errors) {
+                      std::vector<std::string>* errors, size_t maxErrors) {
     *source = TrackSource{};
     size_t errorsBefore = errors->size();
-    SourceParser(fileName, knownNames, source, errors).Parse(text);
+    SourceParser(fileName, knownNames, source, errors, maxErrors).Parse(text);
     return errors->size() == errorsBefore;
 }
 
@@ -482,6 +539,43 @@ Track DecodeTrackFile(std::string_view name, std::string_view bytes, std::string
     return track;
 }
 
+namespace {
+
+// A loop file's two keys: the track reads 1 inside the section, 0 after it.
+constexpr float kLoopInValue = 1.0f;
+constexpr float kLoopOutValue = 0.0f;
+
+}  // namespace
+
+std::string LoopFilePath(std::string_view dir, std::string_view base) {
+    return std::string(dir) + "/" + std::string(base) + ".loop.track";
+}
+
+std::string EncodeLoopFile(const std::optional<LoopSection>& loop) {
+    Track track{"loop", {}};
+    if (loop) {
+        track.keys = {{loop->inRow, kLoopInValue, INTERP_HOLD},
+                      {loop->outRow, kLoopOutValue, INTERP_HOLD}};
+    }
+    return EncodeTrackFile(track);
+}
+
+std::optional<LoopSection> DecodeLoopFile(std::string_view bytes, std::string* note) {
+    const Track track = DecodeTrackFile("loop", bytes, note);
+    if (note->empty() && track.keys.empty()) return std::nullopt;
+    const std::vector<Key>& keys = track.keys;
+    if (note->empty() && keys.size() == 2 && keys[0].row >= 0 && keys[0].value == kLoopInValue &&
+        keys[1].value == kLoopOutValue && keys[0].type == INTERP_HOLD &&
+        keys[1].type == INTERP_HOLD) {
+        // Rows ascend in whatever the track decoder keeps.
+        return LoopSection{keys[0].row, keys[1].row, 0};
+    }
+    const std::string why =
+        "it holds no loop section (two hold keys: the loop in at 1, the loop out at 0)";
+    *note = note->empty() ? why : *note + "; " + why;
+    return std::nullopt;
+}
+
 std::string FormatTime(int32_t row, TimeStyle style) {
     if (style == TimeStyle::Rows || row < 0) return std::to_string(row);
     int64_t hundredths = int64_t{row} * kHundredthsPerRow;
@@ -492,8 +586,13 @@ std::string FormatTime(int32_t row, TimeStyle style) {
 }
 
 std::string FormatTrackSource(const TrackSource& source, TimeStyle style) {
-    std::string text = std::string(kVersionKeyword) + " " + std::to_string(kFormatVersion) + "\n";
+    const int version = source.loop ? std::max(source.version, kLoopFormatVersion) : source.version;
+    std::string text = std::string(kVersionKeyword) + " " + std::to_string(version) + "\n";
     text += "base " + source.base + "\n";
+    if (source.loop) {
+        text += std::string(kLoopKeyword) + " " + FormatTime(source.loop->inRow, style) + " " +
+                FormatTime(source.loop->outRow, style) + "\n";
+    }
     for (const Track& track : source.tracks) {
         text += "\ntrack " + track.name + "\n";
         for (const Key& key : track.keys) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/audio.h"
 #include "sound_fixtures.h"
@@ -101,6 +102,34 @@ TEST(MixerAllocation, PlayingMusicAndTwoVoiceLinesAllocatesNothingPausedOrNot) {
         platform::PlayStream(first, false);
         platform::PauseAudioOutput(i % 40 >= 30);
     }
+    EXPECT_EQ(allocations.load(), 0);
+    platform::CloseAudioOutput();
+}
+
+TEST(MixerAllocation, JumpingAndItsCrossfadesAllocateNothing) {
+    if (!INTERLUDE_OWN_MALLOC) GTEST_SKIP() << "the sanitizer owns malloc";
+    ASSERT_TRUE(platform::OpenOfflineMixer());
+    platform::StartAudioOutput();
+    platform::StreamHandle music =
+        platform::CreateStreamFromFile(FixturePath("music_4s.ogg").c_str());
+    ASSERT_NE(music, 0u);
+    // Back from 1 s to 0.25 s three times, then on to 3 s.
+    const int64_t second = 4 * 44100;
+    const platform::StreamJump jumps[] = {
+        {second, second / 4}, {second, second / 4}, {second, second / 4}, {second, 3 * second}};
+    ASSERT_TRUE(platform::SetStreamJumps(music, jumps));
+    platform::PlayStream(music, false);
+
+    std::vector<int16_t> block(2 * 512);
+    for (int i = 0; i < 5 * 44100 / 512; ++i) {
+        counting = true;
+        platform::MixOffline(block.data(), 512);
+        counting = false;
+        // The show reads the clock every frame; that is where the next
+        // jump's place is decoded ahead.
+        platform::StreamBytePosition(music);
+    }
+    EXPECT_EQ(platform::StreamJumpsTaken(music), 4u);
     EXPECT_EQ(allocations.load(), 0);
     platform::CloseAudioOutput();
 }

@@ -10,6 +10,15 @@ std::string FixturePath(const std::string& name) {
     return std::string(AUDIO_FIXTURES) + "/" + name;
 }
 
+double VoiceToneHz(int showSoundIndex) {
+    return 600.0 + 400.0 * (showSoundIndex - 1);
+}
+
+std::string ShowToneFixture(int showSoundIndex) {
+    if (showSoundIndex == 0) return "music_12s.ogg";
+    return "voice_" + std::to_string(int(VoiceToneHz(showSoundIndex))) + ".mp3";
+}
+
 std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(FixturePath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -47,6 +56,16 @@ double ToneAmplitude(const std::vector<double>& signal, int rate, double hz) {
 
 StereoFrames Slice(const StereoFrames& frames, size_t first, size_t count) {
     return StereoFrames(frames.begin() + 2 * first, frames.begin() + 2 * (first + count));
+}
+
+int LargestStep(const StereoFrames& frames, size_t first, size_t count) {
+    int largest = 0;
+    for (size_t i = first + 1; i < first + count; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            largest = std::max(largest, std::abs(frames[2 * i + c] - frames[2 * (i - 1) + c]));
+        }
+    }
+    return largest;
 }
 
 int MaxDifference(const StereoFrames& a, const StereoFrames& b) {

@@ -1,7 +1,8 @@
 // One frame of the director on a real context, from tracks holding one value
 // each: which scene a control value draws, what a frame that draws no scene
-// leaves on screen, how the event value reaches the aquarium, and that event
-// 107 ends the process before anything is drawn.
+// leaves on screen, how the event value reaches the aquarium, that event
+// 107 ends the process before anything is drawn, and that every rule of the
+// show's rules is what its frame does.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,15 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "../audio/sound_fixtures.h"
 #include "../scenes/gl_call_log.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "assets/texture_numbers.h"
 #include "director/director.h"
+#include "director/show_rules.h"
+#include "platform/audio.h"
 #include "render/fish_school.h"
+#include "render/overlays.h"
 #include "show_tracks_text.h"
 #include "support/show_gl.h"
+#include "timeline/audio.h"
 
 namespace {
 
@@ -70,7 +76,7 @@ constexpr Colour kMarker{0, 255, 0};
 class DirectorFrame : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(window_.ok()) << "no GL window (is DISPLAY set?)";
+        ASSERT_TRUE(window_.ok()) << window_.error();
         theApp.presentFrame = CountPresented;
         Reset();
         // Every picture a plain grey, so that the white clock shows on the
@@ -119,9 +125,27 @@ protected:
         const Colour c = At(x, y);
         return c.r == kMarker.r && c.g == kMarker.g && c.b == kMarker.b;
     }
-    bool Bound(uint32_t texture) const {
+    bool Bound(uint32_t texture) const { return BindAt(texture) >= 0; }
+    // Where in the frame's calls a texture is first bound, or a text drawn
+    // in one call; -1 for never.
+    int BindAt(uint32_t texture) const {
+        for (size_t i = 0; i < calls_.size(); ++i)
+            if (calls_[i].kind == GlCall::Bind && calls_[i].texture == texture) return int(i);
+        return -1;
+    }
+    int TextAt(const std::string& text) const {
+        for (size_t i = 0; i < calls_.size(); ++i)
+            if (calls_[i].kind == GlCall::Text && calls_[i].text == text) return int(i);
+        return -1;
+    }
+    // Whether the frame cleared the picture before drawing anything.
+    bool ClearsFirst() const {
+        return !calls_.empty() && calls_[0].kind == GlCall::Clear &&
+               calls_[0].buffers == (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    bool ClearsColour() const {
         for (const GlCall& call : calls_)
-            if (call.kind == GlCall::Bind && call.texture == texture) return true;
+            if (call.kind == GlCall::Clear && (call.buffers & GL_COLOR_BUFFER_BIT)) return true;
         return false;
     }
     // The school (1 to 8) whose live fish the frame's event 999 set from
@@ -328,6 +352,103 @@ TEST_F(DirectorFrame, EventOneHundredSevenEndsTheProcessBeforeDrawing) {
         testing::ExitedWithCode(0), "");
     RunFrame(HeldValues(3, 108));
     EXPECT_EQ(presented, 1);
+}
+
+// The scene table of the show's rules, row by row: what each scene value's
+// frame draws, by its GL calls, with control2 at the school reset.
+TEST_F(DirectorFrame, EachSceneRuleIsWhatItsFrameDraws) {
+    for (const SceneRule& rule : kSceneRules) {
+        const int32_t value = static_cast<int32_t>(rule.scene);
+        SCOPED_TRACE("scene " + std::to_string(value) + ", " + rule.shows);
+        Reset();
+        RunFrame(HeldValues(value, SCHOOL_RESET_EVENT));
+        EXPECT_EQ(ClearsFirst(), rule.clears);
+        EXPECT_EQ(ClearsColour(), rule.clears);
+        EXPECT_EQ(CountdownRunning, rule.startsCountdown);
+        EXPECT_EQ(Bound(kTextureAquariumBackdrop), rule.aquarium != AquariumLight::None);
+        if (rule.aquarium != AquariumLight::None) {
+            EXPECT_FLOAT_EQ(SetBrightness(),
+                            rule.aquarium == AquariumLight::ByControl2 ? SCHOOL_RESET_EVENT : 1.0f);
+        }
+        EXPECT_EQ(SchoolStarted(), rule.school);
+
+        const int clock = TextAt("07");  // the countdown at 07:00
+        EXPECT_EQ(clock >= 0, rule.clock);
+        const Overlay overlay = rule.overlay;
+        EXPECT_EQ(TextAt(ANNOUNCEMENT_TEXT) >= 0, overlay == Overlay::Announcement);
+        EXPECT_EQ(Bound(kTextureTestCard),
+                  overlay == Overlay::Announcement || overlay == Overlay::TestCard);
+        EXPECT_EQ(Bound(kTextureLogo), overlay == Overlay::LogoFade);
+        EXPECT_EQ(TextAt("EINDE") >= 0, overlay == Overlay::ClosingWord);
+        // The test card lies under the clock, the logo fade over it.
+        if (rule.clock && overlay == Overlay::TestCard) {
+            EXPECT_LT(BindAt(kTextureTestCard), clock);
+        }
+        if (rule.clock && overlay == Overlay::LogoFade) {
+            EXPECT_GT(BindAt(kTextureLogo), clock);
+        }
+        EXPECT_EQ(presented, 1);
+    }
+}
+
+bool showEnded = false;
+void NoteShowEnded() {
+    showEnded = true;
+}
+
+// The event table of the show's rules, row by row, in scene 3 (the
+// aquarium lit by control2): what each event value's frame plays, heard on
+// the offline mixer with a tone of its own for the music and each voice
+// line, and what the scene takes as control2.
+TEST_F(DirectorFrame, EachEventRuleIsWhatItsFrameDoes) {
+    constexpr int kRate = platform::kOutputRate;
+    const int32_t litScene = static_cast<int32_t>(ShowScene::LitSchool8);
+    for (const EventRule& rule : kEventRules) {
+        const int32_t value = static_cast<int32_t>(rule.event);
+        SCOPED_TRACE("event " + std::to_string(value));
+        Reset();
+        ASSERT_TRUE(platform::OpenOfflineMixer());
+        ASSERT_TRUE(platform::StartAudioOutput());
+        for (int i = 0; i < kShowSoundCount; ++i) {
+            const std::string tone = FixturePath(ShowToneFixture(i));
+            *kShowSounds[i].handle = platform::CreateStreamFromFile(tone.c_str());
+            ASSERT_NE(*kShowSounds[i].handle, 0u) << tone;
+        }
+        platform::PlayStream(musicStream, false);
+        // Muted before, so that bringing the music back is heard.
+        const bool mutedBefore = rule.action == EventAction::MusicBack;
+        platform::SetStreamVolume(musicStream, mutedBefore ? 0.0f : 1.0f);
+        showEnded = false;
+        SetShowEndRoutine(NoteShowEnded);
+
+        RunFrame(HeldValues(litScene, value));
+        SetShowEndRoutine(nullptr);
+        StereoFrames heard(2 * kRate / 10);
+        platform::MixOffline(heard.data(), kRate / 10);
+        // From 20 ms on: the volume glides for 5 ms.
+        const std::vector<double> left = Channel(heard, 0, kRate / 50, kRate / 10 - kRate / 50);
+        auto audible = [&](double hz) { return ToneAmplitude(left, kRate, hz) > 1000.0; };
+
+        const bool musicHeard = rule.action == EventAction::VoiceOverMutedMusic ? false
+                                : rule.action == EventAction::MusicBack         ? true
+                                                                                : !mutedBefore;
+        EXPECT_EQ(audible(kMusicToneHz), musicHeard);
+        for (int i = 1; i < kShowSoundCount; ++i) {
+            EXPECT_EQ(audible(VoiceToneHz(i)), kShowSounds[i].handle == rule.voice)
+                << kShowSounds[i].path;
+        }
+        if (rule.action == EventAction::EndShow) {
+            EXPECT_TRUE(showEnded);
+            EXPECT_TRUE(calls_.empty()) << "the frame that ends the show draws nothing";
+            EXPECT_EQ(presented, 0);
+        } else {
+            EXPECT_FALSE(showEnded);
+            EXPECT_FLOAT_EQ(SetBrightness(), rule.sceneParameter.value_or(float(value)));
+            EXPECT_EQ(presented, 1);
+        }
+        platform::CloseAudioOutput();
+        for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
+    }
 }
 
 }  // namespace

@@ -5,14 +5,11 @@
 #include <chrono>
 #include <sstream>
 
+#include "../audio/sound_fixtures.h"
 #include "support/process.h"
 #include "timeline/audio.h"
 
 namespace fs = std::filesystem;
-
-double VoiceToneHz(int showSoundIndex) {
-    return 600.0 + 400.0 * (showSoundIndex - 1);
-}
 
 std::string WalkthroughTracks() {
     return std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/walkthrough.tracks";
@@ -38,9 +35,7 @@ ShowFolder::ShowFolder(const std::string& tracksFile, ShowSounds sounds) {
     }
     if (sounds == ShowSounds::TestTones) {
         for (int i = 0; i < kShowSoundCount; ++i) {
-            const std::string tone =
-                i == 0 ? "music_12s.ogg" : "voice_" + std::to_string(int(VoiceToneHz(i))) + ".mp3";
-            fs::create_symlink(fs::path(AUDIO_FIXTURES) / tone, path_ / kShowSounds[i].path,
+            fs::create_symlink(FixturePath(ShowToneFixture(i)), path_ / kShowSounds[i].path,
                                failed);
         }
     }

@@ -9,13 +9,6 @@
 
 enum class ShowSounds { Real, TestTones, None };
 
-// The test tones' pitches (Hz): the music, and each voice line by its place
-// in kShowSounds (index 0 is the music).
-constexpr double kMusicToneHz = 200.0;
-double VoiceToneHz(int showSoundIndex);
-// How long each voice line's tone lasts, in seconds.
-constexpr double kVoiceToneSeconds = 0.3;
-
 class ShowFolder {
 public:
     ShowFolder(const std::string& tracksFile, ShowSounds sounds);

@@ -287,6 +287,68 @@ TEST_F(CaptureSound, FollowsTheEventsRowByRow) {
         << stderr_;
 }
 
+// The show ends at event 107 or one second after its music has played to
+// its end, whichever comes first, the same for the show, its stills and its
+// captures: with 4 s of music the walkthrough (107 at 8 s) ends near 5 s;
+// without 107, with 12 s of music, near 13 s.
+TEST(ShowEnd, IsEvent107OrASecondAfterTheMusicForTheShowStillsAndCaptures) {
+    const struct {
+        const char* name;
+        const char* music;
+        bool event107;
+        int endSeconds;
+    } kCases[] = {{"4 s of music", "music_4s.ogg", true, 5},
+                  {"no 107", "music_12s.ogg", false, 13}};
+    constexpr int kFps = 10;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string tracks = ReadText(WalkthroughTracks());
+        if (!c.event107) tracks.replace(tracks.find("    160    107"), 14, "    160    0  ");
+        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path source = fs::path(pattern) / "show.tracks";
+        std::ofstream(source) << tracks;
+        ShowFolder folder(source, ShowSounds::TestTones);
+        fs::remove_all(pattern);
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        fs::remove(folder.Res("bandesonore.ogg"));
+        fs::create_symlink(fs::path(AUDIO_FIXTURES) / c.music, folder.Res("bandesonore.ogg"));
+
+        PrivateDisplay display(320, 180);
+        ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+        const ShowResult show =
+            RunShow(folder, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"}, 90);
+        EXPECT_EQ(show.code, 0) << "the show did not end by itself: " << show.stderrText;
+
+        const fs::path png = folder.path() / "late.png";
+        const ShowResult still = RunShow(folder,
+                                         {"--still", std::to_string(c.endSeconds + 1), "--out", png,
+                                          "--size", "64x36", "--fps", std::to_string(kFps)},
+                                         {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(still.code, 1) << still.stderrText;
+        EXPECT_EQ(still.stderrText.rfind(
+                      "interlude: the show ends at 0:" + std::string(c.endSeconds < 10 ? "0" : "") +
+                          std::to_string(c.endSeconds) + ".",
+                      0),
+                  0u)
+            << still.stderrText;
+        EXPECT_FALSE(fs::exists(png));
+
+        const fs::path video = folder.path() / "long.mkv";
+        const ShowResult capture = RunShow(
+            folder,
+            {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps), "--to", "1:00"},
+            {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(capture.code, 0) << capture.stderrText;
+        const std::string wrote = "interlude: wrote " + video.string() + ": ";
+        const size_t at = capture.stderrText.find(wrote);
+        ASSERT_NE(at, std::string::npos) << capture.stderrText;
+        const int frames = std::atoi(capture.stderrText.c_str() + at + wrote.size());
+        EXPECT_GE(frames, c.endSeconds * kFps);
+        EXPECT_LE(frames, c.endSeconds * kFps + 2);
+    }
+}
+
 // No sound output at all, and no sound file: the show still runs to its
 // end on its own clock, and start-up says why it is silent, one line for
 // the output and one for each file.
@@ -310,8 +372,24 @@ TEST(ShowWithoutSound, PlaysThroughOnASilentClockAndSaysWhy) {
     }
 }
 
+// With SDL choosing the sound system itself, as on a crew's machine, only
+// the show's own lines reach standard error: without a sound card ALSA's
+// library would print a dozen of its own before them.
+TEST(ShowWithoutSound, SaysSoInItsOwnWordsOnly) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    PrivateDisplay display(320, 180);
+    ASSERT_TRUE(display.ok()) << "cannot start Xvfb";
+    const ShowResult run = RunShow(
+        folder, {}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=" /* SDL's choice */}, 120);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    for (const std::string& line : Lines(run.stderrText))
+        EXPECT_EQ(line.rfind("interlude: ", 0), 0u) << line;
+}
+
 // Start-up names each missing or damaged file under res/ in one line and
-// goes on: here a picture, a sound and a track of each kind.
+// goes on: here a picture, a sound and a track of each kind, and a track
+// holding a value that is no number.
 TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -329,6 +407,11 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     const std::string track1 = ReadText(folder.Res("sync_track1.track"));
     ASSERT_EQ(track1.size(), 4u + 2 * 9);
     replace("sync_track1.track", std::string("\x03\x00\x00\x00", 4) + track1.substr(4, 14));
+    // Two keys, the second a NaN, as only a binary file can hold.
+    replace("sync_track2.track", std::string("\x02\x00\x00\x00"
+                                             "\x00\x00\x00\x00\x00\x00\x80\x3f\x01"
+                                             "\x0a\x00\x00\x00\x00\x00\xc0\x7f\x00",
+                                             22));
 
     const fs::path png = folder.path() / "x.png";
     const ShowResult run = RunShow(folder, {"--still", "0", "--out", png, "--size", "64x36"},
@@ -340,6 +423,8 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
                   "silent",
                   "interlude: res/c64.mp3: missing; that line stays silent",
                   "interlude: res/sync_track1.track: damaged; 1 of its keys are kept",
+                  "interlude: res/sync_track2.track: 1 of its keys hold no finite value (NaN or "
+                  "infinity), read as they are",
                   "interlude: res/sync_fish.var.track: missing; the track reads 0",
                   "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
                   "interlude: res/logo.png: No such file or directory; its texture stays empty",
@@ -347,17 +432,68 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
 }
 
 // A file that cannot hold both the picture and the sound is refused at
-// once, with ffmpeg's reason, rather than stalling the capture.
+// once, in ffmpeg's words, rather than stalling the capture.
 TEST(CaptureInto, AFileWithoutVideoFailsAtOnce) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
     const ShowResult run =
         RunShow(folder, {"--capture", (folder.path() / "sound.wav"), "--size", "64x36"},
                 {"SDL_AUDIODRIVER=dummy"}, 60);
-    EXPECT_NE(run.code, 0);
-    EXPECT_NE(run.code, -1) << "still running after a minute";
-    EXPECT_NE(run.stderrText.find("interlude: ffmpeg stopped taking frames"), std::string::npos)
+    EXPECT_EQ(run.code, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("\ninterlude: ffmpeg failed (exit code 1): "), std::string::npos)
         << run.stderrText;
+}
+
+// At 240 frames a second a frame's sound is too short for ffmpeg to start
+// on: it waits for more sound before it reads the next picture.
+TEST(CaptureInto, AHighFrameRateKeepsEveryFrame) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path video = folder.path() / "fast.mkv";
+    const ShowResult run =
+        RunShow(folder, {"--capture", video, "--size", "320x180", "--fps", "240", "--to", "0.5"},
+                {"SDL_AUDIODRIVER=dummy"}, 240);
+    EXPECT_EQ(run.code, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("interlude: wrote " + video.string() + ": 120 frames"),
+              std::string::npos)
+        << run.stderrText;
+}
+
+// Stand-ins for ffmpeg first on PATH, each failing a way the real one can:
+// the capture ends by itself, says why and exits with 1, never "wrote".
+TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* said;
+    } kCases[] = {
+        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken nothing for 10 s"},
+        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at "},
+        // As ffmpeg does when the disk fills while it ends the file.
+        {"an error, then exit 0",
+         "for last; do :; done\n"
+         "exec 4<&0; cat <&4 >/dev/null & cat <&3 >/dev/null; wait\n"
+         "printf x > \"$last\"\n"
+         "echo \"Error writing trailer of $last: No space left on device\" >&2\n",
+         "interlude: ffmpeg reported an error: Error writing trailer of "},
+    };
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directory(bin);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n" << c.script;
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        const fs::path video = folder.path() / "stand-in.mkv";
+        const ShowResult run = RunShow(
+            folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
+            {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")}, 120);
+        EXPECT_EQ(run.code, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("interlude: wrote"), std::string::npos) << run.stderrText;
+        fs::remove(video);
+    }
 }
 
 // A capture that would hold no frame says so and leaves no empty video.
@@ -377,33 +513,45 @@ TEST(CaptureInto, NothingToCaptureIsAnErrorNotAnEmptyFile) {
 
 // Ctrl+C or a kill during a capture: what was made so far is finished as a
 // file that plays, and the exit code says it is not the whole capture.
+// Ctrl+C in a terminal goes to the whole process group; ffmpeg, in a group
+// of its own, does not get it, and ends the file when the show tells it to.
 TEST(CaptureInto, AnInterruptedCaptureKeepsAPlayableFile) {
+    const struct {
+        const char* name;
+        int signal;
+        bool toTheGroup;
+    } kCases[] = {{"a kill", SIGTERM, false}, {"Ctrl+C", SIGINT, true}};
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
-    const fs::path video = folder.path() / "part.mp4";
-    ProcessOptions options;
-    options.setEnv = {"SDL_AUDIODRIVER=dummy"};
-    options.workingDirectory = folder.path();
-    ChildProcess capture;
-    ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
-    // Its progress line shows once frames are being made.
-    for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
-    kill(capture.pid(), SIGTERM);
-    EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
-    const std::string errors = capture.Stderr();
-    EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
-        << errors;
-    std::string duration;
-    ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
-                          "csv=p=0", video},
-                         {}, std::chrono::seconds(30), &duration),
-              0)
-        << duration;
-    EXPECT_GT(std::stod(duration), 0.0);
-    EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path video = folder.path() / "part.mp4";
+        ProcessOptions options;
+        options.setEnv = {"SDL_AUDIODRIVER=dummy"};
+        options.workingDirectory = folder.path();
+        options.ownProcessGroup = true;
+        ChildProcess capture;
+        ASSERT_TRUE(capture.Start({INTERLUDE_EXE, "--capture", video, "--size", "64x36"}, options));
+        // Its progress line shows once frames are being made.
+        for (int i = 0; i < 600 && capture.Stderr().find("interlude: frame") == std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(capture.Stderr().find("interlude: frame"), std::string::npos) << capture.Stderr();
+        kill(c.toTheGroup ? -capture.pid() : capture.pid(), c.signal);
+        EXPECT_EQ(capture.WaitExit(std::chrono::seconds(60)), 1);
+        const std::string errors = capture.Stderr();
+        EXPECT_NE(errors.find("\ninterlude: interrupted at 0:0"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("interlude: wrote " + video.string() + ": "), std::string::npos)
+            << errors;
+        std::string duration;
+        ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                              "csv=p=0", video},
+                             {}, std::chrono::seconds(30), &duration),
+                  0)
+            << duration;
+        EXPECT_GT(std::stod(duration), 0.0);
+        EXPECT_LT(std::stod(duration), kEndRow / kRowsPerSecond);
+    }
 }
 
 }  // namespace

@@ -17,10 +17,29 @@
 #include "render/fish_school.h"
 #include "show_tracks_text.h"
 #include "support/gl_matrix.h"
+#include "support/show_gl.h"
 
 namespace {
 
-using FishDrawTest = FishGlTest;
+// A 16:9 window set up as the show's start-up leaves it, then put in the
+// state the aquarium leaves for the fish in the same frame: the vertex,
+// normal and texture-coordinate client arrays enabled, lighting, blending
+// and face culling off.
+class FishDrawTest : public testing::Test {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 180;
+    void SetUp() override {
+        ASSERT_TRUE(window_.ok());
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+    }
+    ShowGlWindow window_{kWidth, kHeight};
+};
 
 // The back buffer after clearing to black and running `draw`.
 template <typename Draw>
@@ -133,7 +152,8 @@ TEST_F(FishDrawTest, SchoolTruncatesKindsAndStillMovesFishItCannotDraw) {
         FishSchool school{table, {}, 0.0, 0.7f, SCHOOL_RESPAWNING};
         // Stood upright as the aquarium's cameras stand the set, 20 units away.
         std::vector<uint8_t> picture = Picture(window_.gl(), [&] {
-            DrawFishSchool(school, SCHOOL_RESET_EVENT, -90, 0, 0, 0, 0, -20, 10);
+            UpdateFishSchool(school, SCHOOL_RESET_EVENT, 10);
+            DrawFishSchool(school, -90, 0, 0, 0, 0, -20);
         });
         *after = LiveFish(school)[0];
         return picture;
@@ -179,8 +199,8 @@ TEST_F(FishDrawTest, DrawnFishLandsWhereTheTransformChainPutsIt) {
     FishSchool school{table, {}, 0.0, 0.7f, SCHOOL_RESPAWNING};
     const float camera[6] = {-70, 5, -30, 1, -1, -12};
     const std::vector<uint8_t> rgba = Picture(window_.gl(), [&] {
-        DrawFishSchool(school, SCHOOL_RESET_EVENT, camera[0], camera[1], camera[2], camera[3],
-                       camera[4], camera[5], 40);
+        UpdateFishSchool(school, SCHOOL_RESET_EVENT, 40);
+        DrawFishSchool(school, camera[0], camera[1], camera[2], camera[3], camera[4], camera[5]);
     });
 
     // The state the frame leaves: the school frame, texturing on, white.

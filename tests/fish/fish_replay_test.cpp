@@ -1,6 +1,6 @@
 // The schools replayed frame by frame from small fixture tracks: the live
-// records after each frame against values worked out by hand. Frames draw on
-// a real context, as the show's do.
+// records after each frame against values worked out by hand. The updates
+// need no display.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using FishReplayTest = FishGlTest;
+using FishReplayTest = testing::Test;
 
 // A fish of a table moved by (dx, dy, dz), having last read fish.x `swim`.
 FishState Moved(const FishState& table, double dx, double dy, double dz, double swim) {
@@ -190,6 +190,10 @@ TEST_F(FishReplayTest, RespawnInTheMiddleOfTheListCoversFishAlreadyDrawn) {
     std::vector<FishState> expected = firstStep;
     expected[0] = t[0];  // moved and drawn, then overwritten by the table
     ExpectSchool(school, expected, "respawn frame");
+    // Fish 1 is drawn where it swam to before the restart, (66.25 - 52) x 0.8
+    // further on; fish 2 from its table.
+    EXPECT_FLOAT_EQ(school.poses[0].x, -53.0f);
+    EXPECT_FLOAT_EQ(school.poses[1].x, 18.4f);
 
     Frame(school, 1258);
     EXPECT_EQ(school.startRow, 1257);

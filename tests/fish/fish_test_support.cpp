@@ -1,28 +1,17 @@
 #include "fish_test_support.h"
 
-#include <GL/gl.h>
-
 #include <array>
-
-void FishGlTest::SetUp() {
-    ASSERT_TRUE(window_.ok());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-}
 
 FishSchool FreshSchool(int number) {
     FishSchool school = fishSchools[number - 1];
     school.liveFish = {};
     school.startRow = 0.0;
+    school.poses = {};
     return school;
 }
 
 void Frame(FishSchool& school, double row, double eventValue) {
-    DrawFishSchool(school, eventValue, 0, 0, 0, 0, 0, 0, row);
+    UpdateFishSchool(school, eventValue, row);
 }
 
 std::string FishTrackText(const std::string& x, const std::string& rx, const std::string& ry,

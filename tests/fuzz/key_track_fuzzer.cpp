@@ -1,6 +1,7 @@
 // Track files of any shape through the loader and the evaluator. Checks the
 // loader's invariants, that reading from a file and from memory agree, and
-// that sampling over many keys matches sampling the one segment it lands in.
+// that sampling over many keys matches sampling the one segment it lands in;
+// and the same bytes as a loop section's file.
 //
 // Seeds: build/tools/trackc/trackc compile tests/fuzz/key_track_seeds.tracks
 //            --out tests/fuzz/corpus/key_track_fuzzer
@@ -12,8 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "timeline/key_track.h"
+#include "timeline/track_text.h"
 
 namespace {
 
@@ -91,5 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::free(decoded.keys);
     std::free(loaded.keys);
+
+    std::string note;
+    const std::optional<trackc::LoopSection> loop =
+        trackc::DecodeLoopFile(std::string_view(reinterpret_cast<const char*>(data), size), &note);
+    Check(!loop || (loop->inRow >= 0 && loop->inRow < loop->outRow && note.empty()),
+          "a loop section that does not run forward");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "shell/rehearsal.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -295,6 +296,33 @@ TEST_F(RehearsalTest, AnEditedTimelineIsPickedUpAndABrokenOneKeepsTheLastGoodTra
     EXPECT_TRUE(rehearsal_->errors().empty());
 }
 
+// A save of a million bad lines (a wrong file under the timeline's name)
+// stops the compile after the first errors: only those are kept, and the
+// flood takes no more memory than a save with a few dozen errors.
+TEST_F(RehearsalTest, AFloodOfErrorsKeepsTheFirstAndStops) {
+    auto saveBadLines = [](int count) {
+        std::string text = "interlude-tracks 1\nbase sync\ntrack control1\n";
+        for (int i = 0; i < count; ++i) text += "x\n";
+        WriteText("sync.tracks", text);
+    };
+    Advance(1.0);
+    saveBadLines(30);
+    Frame();
+    Frame();
+    const size_t before = mallinfo2().uordblks;
+    saveBadLines(1'000'000);
+    Frame();
+    EXPECT_EQ(LastFrameReading().scene, 6.0f) << "the last good tracks play on";
+    ASSERT_EQ(rehearsal_->errors().size(), 21u);
+    EXPECT_EQ(rehearsal_->errors()[0],
+              "sync.tracks:4: a key is written 'time value interpolation'; this line has 1 word");
+    EXPECT_EQ(rehearsal_->errors()[20],
+              "sync.tracks:24: more errors follow; the compile stops here");
+    EXPECT_EQ(rehearsal_->Lines().back().text,
+              "more than 20 errors; the last good tracks play on (the terminal has the first 20)");
+    EXPECT_LT(mallinfo2().uordblks, before + (1 << 20));
+}
+
 TEST_F(RehearsalTest, TheStatusLineShowsTheDirectorsValues) {
     rehearsal_->SeekTo(15.5);
     const double row = Frame();
@@ -342,6 +370,30 @@ TEST_F(RehearsalTest, TheShowsEndPausesThereInsteadOfEndingTheProcess) {
     Key(platform::Key::Space);
     Advance(0.5);
     EXPECT_EQ(Frame(), 692.0);
+}
+
+// Tracks without 107 end a second after the music has played to its end,
+// and a rehearsal pauses there as at 107.
+TEST_F(RehearsalTest, TheMusicsEndEndsTheShowASecondLater) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("780    107"), 10, "780    0  ");
+    WriteText("sync.tracks", edited);
+    Frame();
+    ASSERT_TRUE(rehearsal_->errors().empty());
+    rehearsal_->SeekTo(39.5);
+    Advance(0.6);  // the music has played to its end
+    Frame();
+    Advance(0.5);
+    Frame();
+    EXPECT_FALSE(MusicPaused()) << "half a second after the music";
+    Advance(0.6);
+    Frame();
+    EXPECT_TRUE(MusicPaused());
+    const std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(
+        lines[2].text.rfind("The show ends here, a second after the music's end (0:40.00)", 0), 0u)
+        << lines[2].text;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ Camera CameraAt(float rotationX, float rotationZ, std::array<double, 3> eye) {
 
 class AquariumTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(show_.ok()) << "no GL window (is DISPLAY set?)"; }
+    void SetUp() override { ASSERT_TRUE(show_.ok()) << show_.error(); }
     ShowGlWindow show_{960, 540};
 };
 
@@ -152,6 +152,9 @@ std::string Describe(const GlCall& call) {
                 if (call.vertices == MeshByNumber(n).positions) return "M" + std::to_string(n);
             }
             return "draw of no mesh";
+        case GlCall::Clear:
+        case GlCall::Text:
+            break;
     }
     return "";
 }
@@ -193,6 +196,7 @@ TEST_F(AquariumTest, DrawsOneBackdropQuadThenTheSetBindingEachTextureOnce) {
     std::vector<std::string> seen;
     int binds = 0, quads = 0, draws = 0, vertices = 0;
     for (const GlCall& call : calls) {
+        if (call.kind == GlCall::Clear) continue;  // the depth buffer, between backdrop and set
         seen.push_back(Describe(call));
         binds += call.kind == GlCall::Bind;
         quads += call.kind == GlCall::Begin;

@@ -29,14 +29,22 @@ extern "C" {
 
 void glBindTexture(GLenum target, GLuint texture) {
     static const auto real = Real<void (*)(GLenum, GLuint)>("glBindTexture");
-    if (logging) calls.push_back({GlCall::Bind, texture, 0, nullptr, 0, false, false, false, {}});
+    if (logging) {
+        GlCall call{};
+        call.kind = GlCall::Bind;
+        call.texture = texture;
+        calls.push_back(call);
+    }
     real(target, texture);
 }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     static const auto real = Real<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
     if (logging) {
-        GlCall call{GlCall::Draw, 0, mode, nullptr, count, false, false, false, {}};
+        GlCall call{};
+        call.kind = GlCall::Draw;
+        call.mode = mode;
+        call.count = count;
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         call.texture = static_cast<GLuint>(bound);
@@ -54,8 +62,35 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 
 void glBegin(GLenum mode) {
     static const auto real = Real<void (*)(GLenum)>("glBegin");
-    if (logging) calls.push_back({GlCall::Begin, 0, mode, nullptr, 0, false, false, false, {}});
+    if (logging) {
+        GlCall call{};
+        call.kind = GlCall::Begin;
+        call.mode = mode;
+        calls.push_back(call);
+    }
     real(mode);
+}
+
+void glClear(GLbitfield buffers) {
+    static const auto real = Real<void (*)(GLbitfield)>("glClear");
+    if (logging) {
+        GlCall call{};
+        call.kind = GlCall::Clear;
+        call.buffers = buffers;
+        calls.push_back(call);
+    }
+    real(buffers);
+}
+
+void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    static const auto real = Real<void (*)(GLsizei, GLenum, const GLvoid*)>("glCallLists");
+    if (logging && type == GL_UNSIGNED_BYTE && n > 0) {
+        GlCall call{};
+        call.kind = GlCall::Text;
+        call.text.assign(static_cast<const char*>(lists), static_cast<size_t>(n));
+        calls.push_back(call);
+    }
+    real(n, type, lists);
 }
 
 }  // extern "C"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/texture_numbers.h"
+#include "director/director.h"
 #include "platform/audio.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
@@ -44,7 +45,7 @@ const Colour kVeil{135, 82, 255};  // (0.53, 0.32, 1)
 double AnnouncementWidth() {
     double width = 0;
     for (const char* c = ANNOUNCEMENT_TEXT; *c; ++c)
-        width += glyphMetricsA[static_cast<unsigned char>(*c)].cellIncrementX;
+        width += outlineFontA.metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     return width;
 }
 
@@ -73,7 +74,7 @@ TEST(AnnouncementText, Is175BytesOfWordGroupsSetApartByTheirRunsOfSpaces) {
 class OverlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(show_.ok()) << "no GL window (is DISPLAY set?)";
+        ASSERT_TRUE(show_.ok()) << show_.error();
         ASSERT_TRUE(glIsEnabled(GL_CULL_FACE)) << "start-up turns culling on";
     }
     Frame Read() const { return Frame::Read(show_.gl().width(), show_.gl().height()); }
@@ -104,7 +105,7 @@ TEST_F(OverlayTest, EachLeavesTheStateOfItsTable) {
         bool texturing;
         bool depthHoldsText;
     } const kOverlays[] = {
-        {"announcement", [] { DrawAnnouncement(0, 1, 1, 1, 0.3f, 2, -2); }, false, true},
+        {"announcement", [] { DrawAnnouncement(1, 1, 1, 0.3f, 2, -2); }, false, true},
         {"test card", [] { DrawTestCard(); }, false, false},
         {"logo fade", [] { DrawLogoFade(0.5f); }, true, false},
     };
@@ -212,7 +213,7 @@ TEST_F(OverlayTest, TheAnnouncementsLogoTurnsAndGrowsOverAnOpaqueTestCard) {
     for (const auto& turn : kTurns) {
         SCOPED_TRACE(turn.name);
         Clear();
-        DrawAnnouncement(0, 1, 1, 1, scale, turn.spin, kTextOffScreen);
+        DrawAnnouncement(1, 1, 1, scale, turn.spin, kTextOffScreen);
         const Frame frame = Read();
         const Pixel l = OnLogoPlane(centreX + scale * turn.leftHalf[0], scale * turn.leftHalf[1]);
         const Pixel r = OnLogoPlane(centreX + scale * turn.rightHalf[0], scale * turn.rightHalf[1]);
@@ -227,7 +228,7 @@ TEST_F(OverlayTest, TheAnnouncementsLogoTurnsAndGrowsOverAnOpaqueTestCard) {
     // transparent.
     for (float level : {1.0f, 0.0f}) {
         Clear({10, 120, 200});
-        DrawAnnouncement(0, level, 1, 1, 0, 3, kTextOffScreen);
+        DrawAnnouncement(level, 1, 1, 0, 3, kTextOffScreen);
         const Colour want = level == 1 ? card : Colour{0, 0, 0};
         EXPECT_EQ(WrongPixels(Read(), [&](const Colour& c, int) { return c == want; }), 0)
             << "background level " << level;
@@ -250,7 +251,7 @@ TEST_F(OverlayTest, TheShadowLiesAFiftiethOfAUnitRightAndBelowTheText) {
     // The end of the line, "minutes", a little left of the view's right edge.
     const float textX = static_cast<float>(2.0 - AnnouncementWidth());
     Clear();
-    DrawAnnouncement(0, 1, 1, 1, 0, 0, textX);
+    DrawAnnouncement(1, 1, 1, 0, 0, textX);
     const Frame frame = Read();
     InkBox white, black;
     for (int y = 0; y < frame.height(); ++y) {
@@ -267,7 +268,7 @@ TEST_F(OverlayTest, TheShadowLiesAFiftiethOfAUnitRightAndBelowTheText) {
     EXPECT_NEAR(white.bottom - black.bottom, shift, 1.0);
     // The line ends where it was put: the pen stops at x = 2, just behind the
     // last letter's ink.
-    const platform::GlyphMetrics& s = glyphMetricsA[static_cast<unsigned char>('s')];
+    const platform::GlyphMetrics& s = outlineFontA.metrics[static_cast<unsigned char>('s')];
     const Pixel end =
         ProjectToPixel(2.0 - s.cellIncrementX + s.originX + s.blackBoxWidth, -3.2, -8.0);
     EXPECT_NEAR(white.right, end.x, 2.0);
@@ -339,8 +340,12 @@ protected:
     static constexpr int kBlock = 441;
     std::vector<int16_t> out_ = std::vector<int16_t>(2 * kBlock);
 
+    // The announcement's frame as the director runs it.
     void ShowFrame(float eventValue) {
-        DrawAnnouncement(eventValue, 1, 1, 1, 0.3f, 0, kTextOffScreen);
+        const SceneRule& announcement = SceneRuleOf(ShowScene::Announcement);
+        const float values[6] = {1, 1, 1, 0.3f, 0, kTextOffScreen};
+        UpdateScene(announcement, eventValue, 0.0);
+        DrawScene(announcement, eventValue, values);
         platform::MixOffline(out_.data(), kBlock);
     }
     static double Seconds(platform::StreamHandle line) {

@@ -20,16 +20,41 @@ TEST(ShowTime, ReadsMinutesAndSecondsOrPlainSeconds) {
     const struct {
         const char* text;
         double seconds;
-    } kGood[] = {{"0", 0},          {"83.5", 83.5},      {"0:00", 0},
-                 {"1:02.50", 62.5}, {"7:59.99", 479.99}, {"12:00", 720},
-                 {"0:05", 5},       {"0.05", 0.05}};
+    } kGood[] = {
+        {"0", 0},       {"83.5", 83.5}, {"0:00", 0},    {"1:02.50", 62.5}, {"7:59.99", 479.99},
+        {"12:00", 720}, {"0:05", 5},    {"0.05", 0.05}, {"86400", 86400},  {"1440:00", 86400}};
     for (const auto& c : kGood) {
         double seconds = -1;
         EXPECT_TRUE(ParseShowTime(c.text, &seconds)) << c.text;
         EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
     }
-    for (const char* bad : {"", ":", "1:", ":30", "1:5", "1:60", "1:-5", "-1", "-0:01", "1.2.3",
-                            "abc", "1e2", " 1", "1 ", "inf", "nan", "1:2:03", "0x10"}) {
+    // Beyond a day a time is refused, before a frame number could overflow.
+    for (const char* bad : {"",
+                            ":",
+                            "1:",
+                            ":30",
+                            "1:5",
+                            "1:60",
+                            "1:-5",
+                            "-1",
+                            "-0:01",
+                            "1.2.3",
+                            "abc",
+                            "1e2",
+                            " 1",
+                            "1 ",
+                            "inf",
+                            "nan",
+                            "1:2:03",
+                            "0x10",
+                            "1:.5",
+                            "1:+5",
+                            "1.5:00",
+                            ".5",
+                            "86400.01",
+                            "1440:00.01",
+                            "99999999999999999999",
+                            "99999999999999999999:00"}) {
         double seconds = -1;
         EXPECT_FALSE(ParseShowTime(bad, &seconds)) << "'" << bad << "'";
     }
@@ -79,10 +104,14 @@ TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
         std::vector<std::string> args;
         const char* error;
     } kCases[] = {
-        {{"--still", "abc", "--out", "a.png"}, "--still: 'abc' is not a time (m:ss.hh or seconds)"},
-        {{"--still", "-1", "--out", "a.png"}, "--still: '-1' is not a time (m:ss.hh or seconds)"},
+        {{"--still", "abc", "--out", "a.png"},
+         "--still: 'abc' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--still", "-1", "--out", "a.png"},
+         "--still: '-1' is not a time (m:ss.hh or seconds, at most a day)"},
         {{"--still", "1:60", "--out", "a.png"},
-         "--still: '1:60' is not a time (m:ss.hh or seconds)"},
+         "--still: '1:60' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--still", "99999999999999999999", "--out", "a.png"},
+         "--still: '99999999999999999999' is not a time (m:ss.hh or seconds, at most a day)"},
         {{"--still"}, "--still needs a value"},
         {{"--still", "1"}, "--still needs --out FILE.png"},
         {{"--still", "1", "--out", "a.png", "--size", "1920"},
@@ -101,7 +130,12 @@ TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
         {{"--capture", "v.mp4", "--samples", "64"},
          "--samples: '64' is not a whole number from 0 to 32"},
         {{"--capture", "v.mp4", "--from", "0:10", "--to", "5"}, "--to must come after --from"},
-        {{"--capture", "v.mp4", "--from", "x"}, "--from: 'x' is not a time (m:ss.hh or seconds)"},
+        {{"--capture", "v.mp4", "--from", "x"},
+         "--from: 'x' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--capture", "v.mp4", "--from", "99999999999999999999"},
+         "--from: '99999999999999999999' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--capture", "v.mp4", "--to", "99999999999999999999"},
+         "--to: '99999999999999999999' is not a time (m:ss.hh or seconds, at most a day)"},
         {{"--capture"}, "--capture needs a value"},
         {{"--out", "a.png"}, "--size and --out go with --still or --capture"},
         {{"--size", "640x360"}, "--size and --out go with --still or --capture"},

@@ -3,6 +3,7 @@
 // window opens.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +71,10 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         const char* firstLine;
     } kCases[] = {
         {{"--still", "7:75", "--out", "a.png"},
-         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds)"},
+         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds, at most a day)"},
+        {{"--capture", "v.mp4", "--from", "99999999999999999999"},
+         "interlude: --from: '99999999999999999999' is not a time (m:ss.hh or seconds, at most "
+         "a day)"},
         {{"--still", "1", "--out", "a.png", "--size", "big"},
          "interlude: --size: 'big' is not WxH, each 16 to 16384"},
         {{"--capture", "v.mp4", "--fps", "1000"},
@@ -113,6 +117,24 @@ TEST_F(ShowCommandFolder, AnOutputThatCannotBeWrittenSaysSoAndExitsWithOne) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_FALSE(fs::exists(folder_ / "no"));
+}
+
+// A FIFO or a link to a file not yet there is a fine output: the check
+// neither waits for a reader nor makes or replaces anything. (Without a
+// display the run then ends at once.)
+TEST_F(ShowCommandFolder, CheckingAnOutputNeitherWaitsNorChangesIt) {
+    const fs::path fifo = folder_ / "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path link = folder_ / "link.png";
+    fs::create_symlink(folder_ / "target.png", link);
+    for (const fs::path& out : {fifo, link}) {
+        const Outcome run = Interlude({"--still", "1", "--out", out}, NoDisplay());
+        EXPECT_EQ(run.code, 1) << out;
+        EXPECT_EQ(run.err.find("cannot be written"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(folder_ / "target.png"));
 }
 
 TEST_F(ShowCommandFolder, ACaptureWithoutFfmpegSaysSoAndExitsWithOne) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/app_context.h"
+#include "shell/viewport.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(SetupViewport, SetsViewportAndMatricesOnARealContext) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         glMatrixMode(GL_TEXTURE);  // SetupViewport must leave model-view selected
-        theApp.SetupViewport(c.width, c.height);
+        SetupViewport(c.width, c.height);
 
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);

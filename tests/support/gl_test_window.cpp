@@ -1,16 +1,19 @@
 #include "support/gl_test_window.h"
 
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 
 #include <string>
 
 GlTestWindow::GlTestWindow(int width, int height) : width_(width), height_(height) {
-    std::string error;
-    if (!platform::OpenWindowSystem(&error)) return;
+    if (!platform::OpenWindowSystem(&error_)) return;
     window_ = platform::CreateGlWindow(platform::SurfaceFormat::Basic,
                                        platform::Placement::Windowed, width, height);
     if (window_) context_ = platform::CreateGlContext(window_);
-    if (context_) {
+    if (!context_) {
+        error_ =
+            std::string(window_ ? "no GL context" : "no GL window") + " (" + SDL_GetError() + ")";
+    } else {
         glViewport(0, 0, width, height);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -14,6 +15,8 @@ public:
     GlTestWindow& operator=(const GlTestWindow&) = delete;
 
     bool ok() const { return context_ != nullptr; }
+    // Why there is no window or context, when ok() is false.
+    const std::string& error() const { return error_; }
     int width() const { return width_; }
     int height() const { return height_; }
     platform::WindowHandle window() const { return window_; }
@@ -29,4 +32,5 @@ private:
     int height_;
     platform::WindowHandle window_ = nullptr;
     platform::GlContextHandle context_ = nullptr;
+    std::string error_;
 };

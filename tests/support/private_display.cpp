@@ -23,8 +23,10 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
         close(fds[0]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         std::string fd = std::to_string(fds[1]);
+        // -noreset: a server that resets when its last client leaves refuses
+        // whoever connects during the reset.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

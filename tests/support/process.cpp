@@ -52,6 +52,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOpti
         // Ends with the test, however the test ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        if (options.ownProcessGroup) {
+            setpgid(0, 0);
+            signal(SIGINT, SIG_DFL);
+        }
         int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
         int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
         if (out >= 0) dup2(out, STDOUT_FILENO);

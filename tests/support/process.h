@@ -13,6 +13,9 @@ struct ProcessOptions {
     std::vector<std::string> setEnv;    // "NAME=value"
     std::vector<std::string> unsetEnv;  // "NAME"
     std::string workingDirectory;       // empty: the caller's
+    // A process group of its own, as a terminal gives a command, with
+    // Ctrl+C's SIGINT at its default: kill(-pid, SIGINT) is Ctrl+C.
+    bool ownProcessGroup = false;
 };
 
 class ChildProcess {

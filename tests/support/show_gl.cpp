@@ -4,14 +4,12 @@
 
 #include "app/app_context.h"
 #include "assets/texture_loader.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 
 ShowGlWindow::ShowGlWindow(int width, int height) : gl_(width, height) {
     if (!gl_.ok()) return;
-    theApp.SetupViewport(width, height);
-    SetDepthState();
-    SetGlobalGlState();
+    PrepareShowContext(width, height);
     LoadOutlineFonts();
 }
 

@@ -11,6 +11,7 @@ public:
     ShowGlWindow(int width, int height);
 
     bool ok() const { return gl_.ok(); }
+    const std::string& error() const { return gl_.error(); }
     GlTestWindow& gl() { return gl_; }
     const GlTestWindow& gl() const { return gl_; }
 

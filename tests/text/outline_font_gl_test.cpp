@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
 #include "assets/embedded_assets.h"
 #include "platform/font_outline.h"
 #include "render/outline_text.h"
@@ -23,26 +22,25 @@ std::span<const uint8_t> Bytes(EmbeddedAsset asset) {
 }
 
 TEST_F(OutlineFontTest, EachFontHasAListAndMetricsForEveryCode) {
-    EXPECT_EQ(theApp.fontSlotA, 0);
-    EXPECT_EQ(theApp.fontSlotB, 0);
-    const GLuint baseA = theApp.fontListBasesA[0], baseB = theApp.fontListBasesB[0];
+    const GLuint baseA = outlineFontA.listBase, baseB = outlineFontB.listBase;
     ASSERT_NE(baseA, 0u);
     ASSERT_NE(baseB, 0u);
     EXPECT_GE(baseB > baseA ? baseB - baseA : baseA - baseB, 256u) << "the fonts' lists overlap";
 
     // Measures in em: the face's own numbers, whatever its units per em.
     for (char c : std::string("0123456789:"))
-        EXPECT_FLOAT_EQ(glyphMetricsA[int(c)].cellIncrementX, 0.6f);
-    EXPECT_NEAR(glyphMetricsA[int('H')].blackBoxHeight, 0.7, 0.02);
-    EXPECT_NEAR(glyphMetricsA[int('H')].originY, 0.7, 0.02);
-    EXPECT_NEAR(glyphMetricsA[int('p')].originY - glyphMetricsA[int('p')].blackBoxHeight, -0.2,
-                0.05)
+        EXPECT_FLOAT_EQ(outlineFontA.metrics[int(c)].cellIncrementX, 0.6f);
+    EXPECT_NEAR(outlineFontA.metrics[int('H')].blackBoxHeight, 0.7, 0.02);
+    EXPECT_NEAR(outlineFontA.metrics[int('H')].originY, 0.7, 0.02);
+    EXPECT_NEAR(
+        outlineFontA.metrics[int('p')].originY - outlineFontA.metrics[int('p')].blackBoxHeight,
+        -0.2, 0.05)
         << "descender";
-    EXPECT_FLOAT_EQ(glyphMetricsB[int(' ')].cellIncrementX, float(400.0 / 1070.0));
+    EXPECT_FLOAT_EQ(outlineFontB.metrics[int(' ')].cellIncrementX, float(400.0 / 1070.0));
 
     // Every list exists and ends by moving the pen by its glyph's increments.
     for (auto [base, metrics] :
-         {std::pair{baseA, glyphMetricsA}, std::pair{baseB, glyphMetricsB}}) {
+         {std::pair{baseA, outlineFontA.metrics}, std::pair{baseB, outlineFontB.metrics}}) {
         for (int code = 0; code < platform::kOutlineGlyphCount; ++code) {
             ASSERT_TRUE(glIsList(base + code)) << "code " << code;
             glLoadIdentity();
@@ -72,7 +70,7 @@ TEST_F(OutlineFontTest, FacesAndWallsFaceOutward) {
     struct {
         GLuint base;
         const char* text;
-    } fonts[] = {{theApp.fontListBasesA[0], "8:"}, {theApp.fontListBasesB[0], "eg8"}};
+    } fonts[] = {{outlineFontA.listBase, "8:"}, {outlineFontB.listBase, "eg8"}};
     glColor3f(1, 1, 1);
     for (const auto& font : fonts) {
         for (const auto& view : views) {
@@ -113,7 +111,7 @@ TEST_F(OutlineFontTest, GlyphsReachOneHundredthOfAnEmBehindTheirFace) {
     glColor3f(1, 1, 1);
     Picture side = Draw(gl_, [] {
         glRotatef(90, 0, 1, 0);
-        glCallList(theApp.fontListBasesA[0] + 'H');
+        glCallList(outlineFontA.listBase + 'H');
     });
     int left = kWidth, right = -1;
     for (int y = 0; y < kHeight; ++y) {
@@ -168,15 +166,17 @@ TEST_F(OutlineFontTest, BytesOfAnotherNameFallBackToASubstituteThatDraws) {
     }
     glDeleteLists(base, platform::kOutlineGlyphCount);
 
-    // Through the font build itself: slot 1 of font A, from the wrong bytes.
-    theApp.BuildOutlineFont(OutlineFontId::A, 1, "Arcade", EmbeddedFontB().Bytes());
-    EXPECT_EQ(theApp.fontSlotA, 1);
-    EXPECT_NE(theApp.fontListBasesA[1], theApp.fontListBasesA[0]);
-    EXPECT_NE(glyphMetricsA['0'].cellIncrementX, 0.6f) << "still Arcade's digits";
+    // Through the font build itself: font A from the wrong bytes, in lists of its own.
+    const OutlineFont built = outlineFontA;
+    BuildOutlineFont(&outlineFontA, "Arcade", EmbeddedFontB().Bytes());
+    EXPECT_NE(outlineFontA.listBase, built.listBase);
+    EXPECT_NE(outlineFontA.metrics['0'].cellIncrementX, 0.6f) << "still Arcade's digits";
     Picture word = Draw(gl_, [] {
         glTranslatef(-1, -0.3f, -3);
-        theApp.DrawOutlineText("Arcade", false, -1);
+        DrawOutlineText("Arcade", false, -1);
     });
+    glDeleteLists(outlineFontA.listBase, platform::kOutlineGlyphCount);
+    outlineFontA = built;
     EXPECT_GT(word.InkCount(), 1000);
 }
 

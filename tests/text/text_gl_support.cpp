@@ -3,18 +3,13 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cstring>
 
-#include "app/app_context.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
+#include "shell/viewport.h"
 
 void ShowTextTest::SetUp() {
-    ASSERT_TRUE(gl_.ok()) << "no GL window (is DISPLAY set?)";
-    theApp.SetupViewport(kWidth, kHeight);
-    // The state start-up leaves before the first frame.
-    SetDepthState();
-    SetGlobalGlState();
+    ASSERT_TRUE(gl_.ok()) << gl_.error();
+    PrepareShowContext(kWidth, kHeight);
     LoadOutlineFonts();
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -79,41 +74,27 @@ std::array<float, 16> ModelView() {
 }
 
 struct StandInFonts::Saved {
-    int32_t slotA, slotB;
-    uint32_t basesA[kFontSlots], basesB[kFontSlots];
-    platform::GlyphMetrics a[platform::kOutlineGlyphCount];
-    platform::GlyphMetrics b[platform::kOutlineGlyphCount];
+    OutlineFont a, b;
 };
 
 StandInFonts::StandInFonts()
-    : base_(glGenLists(platform::kOutlineGlyphCount)), saved_(std::make_unique<Saved>()) {
-    saved_->slotA = theApp.fontSlotA;
-    saved_->slotB = theApp.fontSlotB;
-    std::memcpy(saved_->basesA, theApp.fontListBasesA, sizeof theApp.fontListBasesA);
-    std::memcpy(saved_->basesB, theApp.fontListBasesB, sizeof theApp.fontListBasesB);
-    std::memcpy(saved_->a, glyphMetricsA, sizeof glyphMetricsA);
-    std::memcpy(saved_->b, glyphMetricsB, sizeof glyphMetricsB);
-    theApp.fontSlotA = 3;  // any slot: the routines must honour the selected one
-    theApp.fontSlotB = 4;
-    theApp.fontListBasesA[3] = theApp.fontListBasesB[4] = base_;
+    : base_(glGenLists(platform::kOutlineGlyphCount)),
+      saved_(std::make_unique<Saved>(Saved{outlineFontA, outlineFontB})) {
+    outlineFontA.listBase = outlineFontB.listBase = base_;
     for (int code = 0; code < platform::kOutlineGlyphCount; ++code) {
-        glyphMetricsA[code] = glyphMetricsB[code] = platform::GlyphMetrics{};
+        outlineFontA.metrics[code] = outlineFontB.metrics[code] = platform::GlyphMetrics{};
         SetAdvance(static_cast<unsigned char>(code), 1.0f);
     }
 }
 
 StandInFonts::~StandInFonts() {
-    theApp.fontSlotA = saved_->slotA;
-    theApp.fontSlotB = saved_->slotB;
-    std::memcpy(theApp.fontListBasesA, saved_->basesA, sizeof theApp.fontListBasesA);
-    std::memcpy(theApp.fontListBasesB, saved_->basesB, sizeof theApp.fontListBasesB);
-    std::memcpy(glyphMetricsA, saved_->a, sizeof glyphMetricsA);
-    std::memcpy(glyphMetricsB, saved_->b, sizeof glyphMetricsB);
+    outlineFontA = saved_->a;
+    outlineFontB = saved_->b;
     glDeleteLists(base_, platform::kOutlineGlyphCount);
 }
 
 void StandInFonts::SetAdvance(unsigned char code, float advance) {
-    glyphMetricsA[code].cellIncrementX = glyphMetricsB[code].cellIncrementX = advance;
+    outlineFontA.metrics[code].cellIncrementX = outlineFontB.metrics[code].cellIncrementX = advance;
     Compile(code);
 }
 
@@ -123,7 +104,7 @@ void StandInFonts::Compile(unsigned char code) {
     glBegin(GL_POINTS);
     glVertex3f(0, 0, 0);
     glEnd();
-    glTranslatef(glyphMetricsA[code].cellIncrementX, 0, 0);
+    glTranslatef(outlineFontA.metrics[code].cellIncrementX, 0, 0);
     glEndList();
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
 #include "app/countdown.h"
 #include "render/outline_text.h"
 #include "text_gl_support.h"
@@ -43,7 +42,7 @@ TEST_F(ClockTest, At0700InksEveryGlyphBoxAndNothingElse) {
     std::vector<PixelBox> boxes;
     float pen = kClockX;
     for (char c : std::string("07:00")) {
-        const platform::GlyphMetrics& glyph = glyphMetricsA[static_cast<unsigned char>(c)];
+        const platform::GlyphMetrics& glyph = outlineFontA.metrics[static_cast<unsigned char>(c)];
         boxes.push_back(ProjectGlyphBox(glyph, pen, kClockY, kClockZ));
         pen += glyph.cellIncrementX;
     }
@@ -87,7 +86,7 @@ TEST_F(ClockTest, ShowsTwoDigitsColonTwoDigits) {
         Picture clock = Draw(gl_, [] { DrawCountdown(); });
         Picture literal = Draw(gl_, [&] {
             glTranslatef(kClockX, kClockY, kClockZ);
-            theApp.DrawOutlineText(c.text, false, -1);
+            DrawOutlineText(c.text, false, -1);
         });
         EXPECT_GT(clock.InkCount(), 1000);
         EXPECT_EQ(clock.rgba, literal.rgba);
@@ -101,19 +100,19 @@ TEST_F(OutlineTextTest, TwoCallsContinueOneLine) {
     std::array<float, 16> after{};
     Picture split = Draw(gl_, [&] {
         glTranslatef(-3, 0, -8);
-        theApp.DrawOutlineText("07", false, -1);
-        theApp.DrawOutlineText(":00x", false, 3);
+        DrawOutlineText("07", false, -1);
+        DrawOutlineText(":00x", false, 3);
         after = ModelView();
     });
     Picture whole = Draw(gl_, [] {
         glTranslatef(-3, 0, -8);
-        theApp.DrawOutlineText("07:00", false, -1);
+        DrawOutlineText("07:00", false, -1);
     });
     EXPECT_GT(whole.InkCount(), 1000);
     EXPECT_EQ(split.rgba, whole.rgba);
     float width = 0;
     for (char c : std::string("07:00"))
-        width += glyphMetricsA[static_cast<unsigned char>(c)].cellIncrementX;
+        width += outlineFontA.metrics[static_cast<unsigned char>(c)].cellIncrementX;
     EXPECT_NEAR(after[12], -3 + width, 1e-5) << "the pen stands behind the last glyph";
     EXPECT_FLOAT_EQ(after[13], 0);
     EXPECT_FLOAT_EQ(after[14], -8);
@@ -123,17 +122,17 @@ TEST_F(OutlineTextTest, CentringMovesTheStartLeftByHalfTheWidthOnly) {
     const char* word = "EINDE";
     float width = 0;
     for (const char* c = word; *c; ++c)
-        width += glyphMetricsA[static_cast<unsigned char>(*c)].cellIncrementX;
+        width += outlineFontA.metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     glColor3f(1, 1, 1);
     std::array<float, 16> after{};
     Picture centred = Draw(gl_, [&] {
         glTranslatef(0, -0.6f, -2.8f);  // where the closing word stands
-        theApp.DrawOutlineText(word, true, -1);
+        DrawOutlineText(word, true, -1);
         after = ModelView();
     });
     Picture shifted = Draw(gl_, [&] {
         glTranslatef(-width / 2, -0.6f, -2.8f);
-        theApp.DrawOutlineText(word, false, -1);
+        DrawOutlineText(word, false, -1);
     });
     EXPECT_GT(centred.InkCount(), 1000);
     EXPECT_EQ(centred.rgba, shifted.rgba);
@@ -165,7 +164,7 @@ TEST_F(OutlineTextTest, ScrollTextDrawsOnlyGlyphsWhoseRightEdgeIsStrictlyInsideT
             glLoadIdentity();
             glTranslatef(3, 0, 0);
             before = ModelView();
-            theApp.DrawScrollText(kThirtyCodes, -1, c.offset);
+            DrawScrollText(kThirtyCodes, -1, c.offset);
             after = ModelView();
         });
         EXPECT_EQ(after, before) << "the matrix is left as it was";
@@ -189,12 +188,12 @@ TEST_F(OutlineTextTest, HighCodesUseTheirOwnListsAndAdvances) {
     std::array<float, 16> afterLine{};
     std::vector<GlyphCall> line = RecordGlyphCalls([&] {
         glLoadIdentity();
-        theApp.DrawOutlineText(text, false, -1);
+        DrawOutlineText(text, false, -1);
         afterLine = ModelView();
     });
     std::vector<GlyphCall> scroll = RecordGlyphCalls([&] {
         glLoadIdentity();
-        theApp.DrawScrollText(text, -1, -10.0f);
+        DrawScrollText(text, -1, -10.0f);
     });
     for (const auto& calls : {line, scroll}) {
         ASSERT_EQ(calls.size(), 3u);
@@ -209,7 +208,7 @@ TEST_F(OutlineTextTest, HighCodesUseTheirOwnListsAndAdvances) {
 
     // Centring sums the same advances.
     glLoadIdentity();
-    theApp.DrawOutlineText(text, true, -1);
+    DrawOutlineText(text, true, -1);
     EXPECT_FLOAT_EQ(ModelView()[12], 2.5f);
 }
 
@@ -219,13 +218,13 @@ TEST_F(OutlineTextTest, NullTextAndZeroLengthDrawNothing) {
         const char* name;
         std::function<void()> draw;
     } cases[] = {
-        {"null line", [] { theApp.DrawOutlineText(nullptr, false, -1); }},
-        {"null centred line", [] { theApp.DrawOutlineText(nullptr, true, 4); }},
-        {"zero-length line", [] { theApp.DrawOutlineText("ABC", true, 0); }},
-        {"empty line", [] { theApp.DrawOutlineText("", false, -1); }},
-        {"null scroll", [] { theApp.DrawScrollText(nullptr, -1, -5.0f); }},
-        {"zero-length scroll", [] { theApp.DrawScrollText("ABC", 0, -5.0f); }},
-        {"empty scroll", [] { theApp.DrawScrollText("", -1, -5.0f); }},
+        {"null line", [] { DrawOutlineText(nullptr, false, -1); }},
+        {"null centred line", [] { DrawOutlineText(nullptr, true, 4); }},
+        {"zero-length line", [] { DrawOutlineText("ABC", true, 0); }},
+        {"empty line", [] { DrawOutlineText("", false, -1); }},
+        {"null scroll", [] { DrawScrollText(nullptr, -1, -5.0f); }},
+        {"zero-length scroll", [] { DrawScrollText("ABC", 0, -5.0f); }},
+        {"empty scroll", [] { DrawScrollText("", -1, -5.0f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,8 +263,9 @@ PixelBox ScrollBand() {
     platform::GlyphMetrics band{};
     float top = 0, bottom = 0;
     for (int code = 32; code <= 122; ++code) {
-        top = std::max(top, glyphMetricsB[code].originY);
-        bottom = std::min(bottom, glyphMetricsB[code].originY - glyphMetricsB[code].blackBoxHeight);
+        top = std::max(top, outlineFontB.metrics[code].originY);
+        bottom = std::min(
+            bottom, outlineFontB.metrics[code].originY - outlineFontB.metrics[code].blackBoxHeight);
     }
     band.originX = -10;
     band.blackBoxWidth = 17;
@@ -314,7 +314,7 @@ TEST_F(ScrollerTest, SlidesTheMessageAlongTheBottomInWhite) {
         }
         EXPECT_EQ(outside, 0);
         if (c.row == 0) {
-            int start = ProjectGlyphBox(glyphMetricsB[int('H')], 0, -3, -8).left;
+            int start = ProjectGlyphBox(outlineFontB.metrics[int('H')], 0, -3, -8).left;
             EXPECT_NEAR(left, start, 2) << "the first glyph starts at x = fish.z";
             EXPECT_GT(right, kWidth - 3) << "and the line runs off the right edge";
         } else if (c.row == 500) {

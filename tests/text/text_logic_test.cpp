@@ -36,9 +36,9 @@ TEST(FormatDecimal, WritesPlainDigitsAndATerminator) {
 }
 
 TEST(ScrollMessage, IsOneLineOfPrintableAsciiOf2211Characters) {
-    ASSERT_EQ(std::strlen(ScrollMessage), 2211u);
+    ASSERT_EQ(std::strlen(kScrollMessage), 2211u);
     for (size_t i = 0; i < 2211; ++i) {
-        auto code = static_cast<unsigned char>(ScrollMessage[i]);
+        auto code = static_cast<unsigned char>(kScrollMessage[i]);
         ASSERT_TRUE(code >= 32 && code <= 122) << "code " << int(code) << " at " << i;
     }
 }

@@ -51,6 +51,36 @@ TEST(ShowCheck, AVoiceLineAskedForLongerThanItLastsIsSaid) {
                                        "again"});
 }
 
+TEST(ShowCheck, TheLoopSectionIsCheckedWhereItIsWritten) {
+    // The sound show is too short for its clock to reach 00:00, so no loop
+    // section fits it; what else is wrong is said too, at the loop line.
+    const std::string ends =
+        "show.tracks:3: the show ends at 0:39.00, before its clock reads 00:00 at 7:10.00";
+    auto withLoop = [](std::string text, const std::string& loop) {
+        text.replace(0, text.find('\n'), "interlude-tracks 2");
+        return text.insert(text.find("base sync\n") + 10, loop + "\n");
+    };
+    EXPECT_EQ(Check(withLoop(kShow, "loop 320 480")).problems, std::vector<std::string>{ends});
+    EXPECT_EQ(
+        Check(withLoop(kShow, "loop 330 10000")).problems,
+        (std::vector<std::string>{
+            "show.tracks:3: the loop in 0:16.50 is not on a bar line (a bar is 40 rows, 2 s of "
+            "music)",
+            "show.tracks:3: the loop out 8:20.00 lies beyond the music's end at 0:40.00",
+            "show.tracks:3: the loop out 8:20.00 comes after the clock reads 00:00 at 7:10.00",
+            "show.tracks:3: the loop out 8:20.00 comes after the closing word (scene 5) at "
+            "0:38.00",
+            "show.tracks:3: the loop out 8:20.00 comes after the show ends (event 107) at 0:39.00",
+            ends}));
+    // A voice line that keeps the music muted across a cut of the music.
+    const std::string late = Changed("    600    105   hold", "    610    105   hold");
+    EXPECT_EQ(Check(withLoop(late, "loop 560 600")).problems,
+              (std::vector<std::string>{"show.tracks:3: the music is muted at 0:30.00, an end of "
+                                        "the loop section: event 100 at 0:29.00 has no 105 "
+                                        "before it",
+                                        ends}));
+}
+
 struct Fault {
     const char* name;
     std::string line;
@@ -96,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NoEnd",
               "    780    107   hold",
               "",
-              {"show.tracks:24: no event 107 ends the show: when the music ends at 0:40.00 its "
-               "last frame stays on the screen"}},
+              {"show.tracks:24: no event 107 ends the show: it ends a second after the music "
+               "ends at 0:40.00, its last frame frozen until then"}},
         Fault{"EndAfterTheMusic",
               "    780    107   hold",
               "    900    107   hold",
               {"show.tracks:52: event 107 at 0:45.00 comes after the music ends at 0:40.00: the "
-               "show never ends, its last frame stays on the screen"}},
+               "show ends a second after the music, its last frame frozen until then"}},
         Fault{"MutedToTheEnd",
               "    600    105   hold",
               "    600    104   hold",
@@ -162,8 +192,8 @@ TEST(ShowCheck, ATimelineWithoutTracksSaysWhatIsMissing) {
               "show.tracks:1: scene 0 at 0:00.00 is not in the scene table (1-18): nothing but "
               "the scroller is drawn, over whatever the last frame left");
     EXPECT_EQ(check.problems[1],
-              "show.tracks:1: no event 107 ends the show: when the music ends at 0:40.00 its last "
-              "frame stays on the screen");
+              "show.tracks:1: no event 107 ends the show: it ends a second after the music ends "
+              "at 0:40.00, its last frame frozen until then");
     EXPECT_FALSE(check.endsByEvent);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "director/director.h"
 #include "platform/audio.h"
 #include "platform/font_outline.h"
 #include "render/outline_text.h"
@@ -54,6 +55,10 @@ TEST(ShowTimeline, CommittedTrackFilesAreWhatTheSourceCompilesTo) {
         EXPECT_TRUE(ReadFile(file) == trackc::EncodeTrackFile(*track))
             << file << " is not what the source compiles to: run trackc compile show/sync.tracks";
     }
+    ASSERT_TRUE(source.loop) << "the show has no loop section to fit it to a break";
+    EXPECT_TRUE(ReadFile(trackc::LoopFilePath(kSourceDir + "/res", kShowTrackSetName)) ==
+                trackc::EncodeLoopFile(source.loop))
+        << "res/sync.loop.track is not what the source compiles to";
 }
 
 TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
@@ -79,6 +84,7 @@ TEST(ShowTimeline, PassesTheTrackCompilersCheck) {
         trackc::CheckShowTimeline(source, kTimeline, musicSeconds, voiceLines);
     EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
     EXPECT_TRUE(check.endsByEvent);
+    EXPECT_TRUE(check.breakTimeline) << "the loop section does not fit the show";
 }
 
 // ---- the story, frame by frame ----------------------------------------------
@@ -95,10 +101,6 @@ struct Frame {
 constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 constexpr double kMusicRows = 8 * 60 * ROWS_PER_SECOND;  // res/bandesonore.ogg
 
-int32_t Truncated(float value) {
-    return std::isfinite(value) ? static_cast<int32_t>(value) : 0;
-}
-
 class ShowStory : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -108,8 +110,8 @@ protected:
         for (int64_t f = 0;; ++f) {
             const double row = f * kRowsPerFrame;
             if (row > kMusicRows + ROWS_PER_SECOND) break;
-            Frame frame{row, Truncated(SampleKeyTrack(showTracks[kControl1], row)),
-                        Truncated(SampleKeyTrack(showTracks[kControl2], row)),
+            Frame frame{row, TruncateControlValue(SampleKeyTrack(showTracks[kControl1], row)),
+                        TruncateControlValue(SampleKeyTrack(showTracks[kControl2], row)),
                         SampleKeyTrack(showTracks[kFishZ], row)};
             frames_->push_back(frame);
             if (frame.event == 107) break;
@@ -233,7 +235,7 @@ TEST_F(ShowStory, TheScrollerRunsItsWholeMessageOnceAfterTheAnnouncement) {
     platform::BuildOutlineGlyphLists(EmbeddedFontB().Bytes(), "Hero Of Fools", 0, kGlyphExtrusion,
                                      metrics);
     float length = 0;
-    for (const char* c = ScrollMessage; *c; ++c) {
+    for (const char* c = kScrollMessage; *c; ++c) {
         length += metrics[static_cast<unsigned char>(*c)].cellIncrementX;
     }
     // Eye x of the picture's edges where the scroller is drawn, 8 deep

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,13 +168,33 @@ const std::string kSyncTrack = kSync + "track control1\n";  // keys start on lin
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackTextErrors,
     ::testing::Values(
-        ErrorCase{"Empty", "", {"t.tracks:1: the first line must be 'interlude-tracks 1'"}},
+        ErrorCase{"Empty", "", {"t.tracks:1: the first line must be 'interlude-tracks 2'"}},
         ErrorCase{"NoVersionLine",
                   "# timeline\nbase sync\ntrack control1\n",
-                  {"t.tracks:2: the first line must be 'interlude-tracks 1'"}},
+                  {"t.tracks:2: the first line must be 'interlude-tracks 2'"}},
         ErrorCase{"OtherVersion",
-                  "interlude-tracks 2\nbase sync\n",
-                  {"t.tracks:1: format version 2 is not known; this compiler reads version 1"}},
+                  "interlude-tracks 3\nbase sync\n",
+                  {"t.tracks:1: format version 3 is not known; this compiler reads versions 1 "
+                   "to 2"}},
+        ErrorCase{"LoopInVersion1",
+                  kSync + "loop 0:48.00 7:12.00\n",
+                  {"t.tracks:3: a loop section needs format version 2: make the first line "
+                   "'interlude-tracks 2'"}},
+        ErrorCase{"BadLoops",
+                  "interlude-tracks 2\nbase sync\nloop 0:48.00\nloop 1:00.00 x\n"
+                  "loop -40 40\nloop 7:12.00 0:48.00\nloop 100 100\n",
+                  {"t.tracks:3: write the loop section as 'loop <in> <out>', two times",
+                   "t.tracks:4: 'x' is not a time: write a row (1307) or "
+                   "minutes:seconds.hundredths (1:05.35)",
+                   "t.tracks:5: 'loop' is given again; it was given on line 4",
+                   "t.tracks:6: 'loop' is given again; it was given on line 4",
+                   "t.tracks:7: 'loop' is given again; it was given on line 4"}},
+        ErrorCase{"LoopOutOfOrder",
+                  "interlude-tracks 2\nbase sync\nloop 7:12.00 0:48.00\n",
+                  {"t.tracks:3: the loop out 0:48.00 must come after the loop in 7:12.00"}},
+        ErrorCase{"LoopBeforeTheStart",
+                  "interlude-tracks 2\nbase sync\nloop -40 40\n",
+                  {"t.tracks:3: the loop in, row -40, lies before the music's start"}},
         ErrorCase{"NoBase",
                   "interlude-tracks 1\n",
                   {"t.tracks:1: no 'base <name>' line names the track set"}},
@@ -214,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "words"}},
         ErrorCase{"BadTimes",
                   kSyncTrack + "abc 0 hold\n1:5 0 hold\n1:05.5 0 hold\n1:60.00 0 hold\n"
-                               "99999999999 0 hold\n1789569:42.40 0 hold\n",
+                               "99999999999 0 hold\n1789569:42.40 0 hold\n+-5 0 hold\n",
                   {"t.tracks:4: 'abc' is not a time: write a row (1307) or "
                    "minutes:seconds.hundredths (1:05.35)",
                    "t.tracks:5: '1:5' is not a time: write minutes:seconds.hundredths with two "
@@ -223,10 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "digits of seconds and of hundredths (1:05.35)",
                    "t.tracks:7: seconds must be below 60 in '1:60.00'",
                    "t.tracks:8: row '99999999999' is outside the 32-bit range of rows",
-                   "t.tracks:9: time '1789569:42.40' lies beyond the last row"}},
+                   "t.tracks:9: time '1789569:42.40' lies beyond the last row",
+                   "t.tracks:10: '+-5' is not a time: write a row (1307) or "
+                   "minutes:seconds.hundredths (1:05.35)"}},
         ErrorCase{"BadValues",
                   kSyncTrack + "0 x hold\n1 inf hold\n2 nan hold\n3 1e39 hold\n4 -1e400 hold\n"
-                               "5 bits:7fc0000 hold\n6 bits:7fc00000x hold\n7 bits:-7fc0000 hold\n",
+                               "5 bits:7fc0000 hold\n6 bits:7fc00000x hold\n7 bits:-7fc0000 hold\n"
+                               "8 +-5 hold\n9 0 raw:+-5\n",
                   {"t.tracks:4: value 'x' is not a number",
                    "t.tracks:5: value 'inf' is not a finite number",
                    "t.tracks:6: value 'nan' is not a finite number",
@@ -234,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.tracks:8: value '-1e400' is beyond the range of a 32-bit float",
                    "t.tracks:9: value 'bits:7fc0000' must be 'bits:' and eight hex digits",
                    "t.tracks:10: value 'bits:7fc00000x' must be 'bits:' and eight hex digits",
-                   "t.tracks:11: value 'bits:-7fc0000' must be 'bits:' and eight hex digits"}},
+                   "t.tracks:11: value 'bits:-7fc0000' must be 'bits:' and eight hex digits",
+                   "t.tracks:12: value '+-5' is not a number",
+                   "t.tracks:13: raw type '+-5' must be a whole number from -128 to 127"}},
         // Messages show a short excerpt of what they quote, bytes that are
         // no printable ASCII escaped, so a NUL cannot cut them short.
         ErrorCase{
@@ -271,6 +297,72 @@ INSTANTIATE_TEST_SUITE_P(
                    "control2, track1, track2, track3, track4, track5, track6, fish.var, fish.x, "
                    "fish.y, fish.z, fish.rx, fish.ry, fish.rz)"}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(TrackText, ALoopSectionCompilesToItsOwnFileAndBack) {
+    // Version 1 has no loop file; version 2 always has one, empty without
+    // a section, so that a section taken out of the source goes too.
+    EXPECT_EQ(MustParse(kSync).version, 1);
+    EXPECT_FALSE(MustParse(kSync).loop);
+    const TrackSource none = MustParse("interlude-tracks 2\nbase sync\n");
+    EXPECT_EQ(none.version, 2);
+    EXPECT_FALSE(none.loop);
+    EXPECT_EQ(trackc::EncodeLoopFile(none.loop), TrackFileBytes({}));
+
+    const TrackSource source = MustParse(
+        "interlude-tracks 2\nbase sync\n"
+        "track control1\n  0 1 hold\n"
+        "loop 0:48.00 8640   # may stand anywhere after the first line\n");
+    ASSERT_TRUE(source.loop);
+    EXPECT_EQ(source.loop->inRow, 960);
+    EXPECT_EQ(source.loop->outRow, 8640);
+    EXPECT_EQ(source.loop->line, 5);
+    const std::string bytes = trackc::EncodeLoopFile(source.loop);
+    EXPECT_EQ(bytes, TrackFileBytes({{960, 1.0f, INTERP_HOLD}, {8640, 0.0f, INTERP_HOLD}}));
+    EXPECT_EQ(trackc::LoopFilePath("res", "sync"), "res/sync.loop.track");
+
+    std::string note;
+    const std::optional<trackc::LoopSection> decoded = trackc::DecodeLoopFile(bytes, &note);
+    EXPECT_EQ(note, "");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->inRow, 960);
+    EXPECT_EQ(decoded->outRow, 8640);
+    EXPECT_FALSE(trackc::DecodeLoopFile(TrackFileBytes({}), &note));
+    EXPECT_EQ(note, "");
+
+    // The dump gives the same section back, in either style of time.
+    for (TimeStyle style : {TimeStyle::Clock, TimeStyle::Rows}) {
+        TrackSource dumped{"sync", {}};
+        dumped.loop = decoded;
+        const std::string text = trackc::FormatTrackSource(dumped, style);
+        EXPECT_EQ(text.substr(0, text.find("\n", text.find("loop"))),
+                  style == TimeStyle::Clock ? "interlude-tracks 2\nbase sync\nloop 0:48.00 7:12.00"
+                                            : "interlude-tracks 2\nbase sync\nloop 960 8640");
+        EXPECT_EQ(trackc::EncodeLoopFile(MustParse(text).loop), bytes);
+    }
+
+    // A loop file that is not two hold keys, 1 then 0, holds no section.
+    const struct {
+        std::string bytes;
+        const char* note;
+    } damaged[] = {
+        {TrackFileBytes({{960, 1.0f, INTERP_HOLD}}),
+         "it holds no loop section (two hold keys: the loop in at 1, the loop out at 0)"},
+        {TrackFileBytes({{960, 0.0f, INTERP_HOLD}, {8640, 1.0f, INTERP_HOLD}}),
+         "it holds no loop section (two hold keys: the loop in at 1, the loop out at 0)"},
+        {TrackFileBytes({{-40, 1.0f, INTERP_HOLD}, {8640, 0.0f, INTERP_HOLD}}),
+         "it holds no loop section (two hold keys: the loop in at 1, the loop out at 0)"},
+        {TrackFileBytes(3, {{960, 1.0f, INTERP_HOLD}, {8640, 0.0f, INTERP_HOLD}}),
+         "its count says 3 keys but it holds only 2 whole; the show reads 2 keys; it holds no "
+         "loop section (two hold keys: the loop in at 1, the loop out at 0)"},
+        {"\x02",
+         "it is too short to hold a key count; the show reads 0 keys; it holds no loop "
+         "section (two hold keys: the loop in at 1, the loop out at 0)"},
+    };
+    for (const auto& c : damaged) {
+        EXPECT_FALSE(trackc::DecodeLoopFile(c.bytes, &note));
+        EXPECT_EQ(note, c.note);
+    }
+}
 
 TEST(TrackText, KnownNamesComeFromTheCallerOrTheBase) {
     const std::string other = "interlude-tracks 1\nbase intro\ntrack anything\n";

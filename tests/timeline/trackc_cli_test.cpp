@@ -219,4 +219,97 @@ TEST(TrackcCommand, PlotsEveryTrackWithTheScenes) {
     EXPECT_EQ(unwritable.err.rfind("trackc: cannot plot: none/t.png", 0), 0u) << unwritable.err;
 }
 
+TEST(TrackcCommand, TheLoopSectionHasAFileOfItsOwnAndIsDrawn) {
+    TemporaryResDirectory dir;
+    auto version2 = [](const std::string& loop) {
+        std::string text = kSource;
+        text.replace(0, text.find("\ntrack") + 1, "interlude-tracks 2\nbase sync\n" + loop);
+        return text;
+    };
+    WriteFile("show.tracks", version2("loop 0:48.00 7:12.00\n"));
+    TrackcRun compiled = RunTrackc({"compile", "show.tracks"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    EXPECT_EQ(compiled.out,
+              "trackc: wrote 2 track files to res, the loop section 0:48.00-7:12.00\n");
+    EXPECT_EQ(ReadFile("res/sync.loop.track"),
+              TrackFileBytes({{960, 1.0f, INTERP_HOLD}, {8640, 0.0f, INTERP_HOLD}}));
+    TrackcRun dumped = RunTrackc({"dump", "sync"});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    EXPECT_EQ(dumped.out.substr(0, dumped.out.find("\ntrack")),
+              "interlude-tracks 2\nbase sync\nloop 0:48.00 7:12.00\n");
+
+    // A section taken out of the source goes from the files too.
+    WriteFile("show.tracks", version2(""));
+    compiled = RunTrackc({"compile", "show.tracks"});
+    EXPECT_EQ(compiled.out, "trackc: wrote 2 track files to res, no loop section\n");
+    EXPECT_EQ(ReadFile("res/sync.loop.track"), TrackFileBytes({}));
+    EXPECT_EQ(RunTrackc({"dump", "sync"}).out.rfind("interlude-tracks 2\nbase sync\n\ntrack", 0),
+              0u);
+
+    // A damaged loop file holds no section, and the dump says so.
+    WriteFile("res/sync.loop.track", TrackFileBytes({{960, 1.0f, INTERP_HOLD}}));
+    dumped = RunTrackc({"dump", "sync"});
+    EXPECT_EQ(dumped.exitCode, 0);
+    EXPECT_EQ(dumped.err,
+              "trackc: res/sync.loop.track: it holds no loop section (two hold keys: the loop in "
+              "at 1, the loop out at 0)\n");
+
+    // The plot gives the section a lane of its own, over its span.
+    std::string show = kSoundShow;
+    WriteFile("plain.tracks", show);
+    show.replace(0, show.find("base"), "interlude-tracks 2\n");
+    show.insert(show.find("\ntrack") + 1, "loop 320 480\n");
+    WriteFile("loop.tracks", show);
+    WriteMusic("music.ogg", kSoundShowMusicSeconds);
+    platform::Image plain, looped;
+    std::string error;
+    for (auto [name, image] : {std::pair{"plain", &plain}, std::pair{"loop", &looped}}) {
+        const std::string png = std::string(name) + ".png";
+        TrackcRun run = RunTrackc({"plot", std::string(name) + ".tracks", "--out", png, "--music",
+                                   "music.ogg", "--width", "1200"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(platform::DecodeImageFile(png.c_str(), image, &error)) << error;
+    }
+    EXPECT_EQ(looped.height, plain.height + 22);
+    // Along the loop lane the section's colour, and none beside it.
+    auto violet = [&](int x) {
+        const uint8_t* bgra = &looped.pixels[(static_cast<size_t>(64) * looped.width + x) * 4];
+        return bgra[0] > bgra[1] + 20;
+    };
+    int inside = 0, outside = 0;
+    for (int x = 206; x < looped.width - 16; ++x) {
+        // The span runs to the fish clips' last key, row 4368.
+        const double row = (x - 206) * 4368.0 / (looped.width - 16 - 206);
+        if (violet(x) && row > 330 && row < 470) ++inside;
+        if (violet(x) && (row < 300 || row > 500)) ++outside;
+    }
+    EXPECT_GT(inside, 25);
+    EXPECT_EQ(outside, 0);
+}
+
+// A picture of more than 100 million pixels is refused before it is drawn.
+TEST(TrackcCommand, APlotTooLargeIsRefused) {
+    TemporaryResDirectory dir;
+    const struct {
+        int tracks;
+        const char* width;
+        const char* said;
+    } kCases[] = {
+        {3000, "16000", "16000 x 162106 pixels"},
+        {20000, "1800", "1800 x 1080106 pixels"},
+    };
+    for (const auto& c : kCases) {
+        std::string source = "interlude-tracks 1\nbase many\n";
+        for (int i = 0; i < c.tracks; ++i) source += "track t" + std::to_string(i) + "\n0 1 hold\n";
+        WriteFile("many.tracks", source);
+        const TrackcRun run =
+            RunTrackc({"plot", "many.tracks", "--out", "m.png", "--width", c.width});
+        EXPECT_EQ(run.exitCode, 1) << c.tracks;
+        EXPECT_EQ(run.err, std::string("trackc: cannot plot: the picture would be ") + c.said +
+                               ", more than the 100 million a plot may have (plot fewer tracks, "
+                               "or give a smaller --width)\n");
+        EXPECT_FALSE(std::filesystem::exists("m.png"));
+    }
+}
+
 }  // namespace

@@ -44,7 +44,9 @@
 #include "assets/texture_numbers.h"
 #include "platform/window.h"
 #include "render/aquarium.h"
+#include "render/fish_school.h"
 #include "screenshot.h"
+#include "shell/viewport.h"
 
 namespace {
 
@@ -65,6 +67,25 @@ struct Options {
     int panelHeight = 450;
 };
 
+// The fish kind whose mesh this is; null for a set mesh.
+const FishKind* FishOfMesh(int number) {
+    for (const FishKind& kind : kFishKinds) {
+        if (kind.mesh == number) return &kind;
+    }
+    return nullptr;
+}
+
+bool IsFish(int number) {
+    return FishOfMesh(number) != nullptr;
+}
+
+bool IsFishSkin(uint32_t texture) {
+    for (const FishKind& kind : kFishKinds) {
+        if (kind.texture == texture) return true;
+    }
+    return false;
+}
+
 // The texture the aquarium binds for a set mesh, the skin a school gives a fish.
 uint32_t TextureOfMesh(int number) {
     for (const AquariumSetRun& run : kAquariumSetRuns) {
@@ -72,24 +93,8 @@ uint32_t TextureOfMesh(int number) {
             if (m == number) return run.texture;
         }
     }
-    switch (number) {
-        case 5:
-            return kTextureAngelfish;
-        case 10:
-            return kTextureGoldfish;
-        case 8:
-            return kTextureNeonTetra;
-        case 4:
-            return kTextureClownfish;
-        case 7:
-            return kTextureBlueTang;
-        default:
-            return kTextureEmbeddedPicture;
-    }
-}
-
-bool IsFish(int number) {
-    return number == 4 || number == 5 || number == 7 || number == 8 || number == 10 || number == 52;
+    const FishKind* fish = FishOfMesh(number);
+    return fish ? fish->texture : 0;
 }
 
 // A stand-in colour for each picture, so the set reads as it will.
@@ -190,10 +195,8 @@ bool MakeTextures(const Options& options) {
         return true;
     }
     for (uint32_t name = kTextureGrass; name <= kTextureEmbeddedPicture; ++name) {
-        bool fish = (name >= kTextureAngelfish && name <= kTextureBlueTang) ||
-                    name == kTextureEmbeddedPicture;
-        UploadTexture(name,
-                      (fish || options.uvCard) ? UvCardPicture() : CheckerPicture(TintOf(name)));
+        UploadTexture(name, (IsFishSkin(name) || options.uvCard) ? UvCardPicture()
+                                                                 : CheckerPicture(TintOf(name)));
     }
     return true;
 }
@@ -442,9 +445,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "meshview: cannot read the picture %s\n", options.pictureFile.c_str());
         return 1;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The show's start-up state as the aquarium's first frame leaves it;
+    // each panel then takes its own viewport and projection.
+    PrepareShowContext(options.panelWidth, options.panelHeight);
+    glDisable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -17,12 +17,13 @@
 //   --no-text       leave out the countdown and the scroller
 //   --out FILE      the PNG to write (default scene.png)
 //
-// A frame is composed as the show's director composes it: clear, the scene,
-// the countdown where the scene has one, then the scroller. The logo fade
-// over the aquarium is the director's scene with the aquarium and the
-// countdown under the veil.
+// A frame is the director's own scene of the show's rules, then the
+// scroller: the aquarium is scene 6 lit at --brightness, the announcement
+// scene 1 (E is its control2 cue, the other six its track values), the
+// test card scene 16, the logo fade scene 7, or scene 8 over the aquarium.
 //
-// A school (1 to 8) is drawn over the aquarium, both placed by --camera, at
+// A school (1 to 8) is drawn in the scene that shows it at full light,
+// over the aquarium, both placed by --camera, at
 // row R of the fish tracks in FILE (a track text of the base sync, such as
 // tools/scene_preview/fish_clips.tracks). The school is replayed as the show
 // plays it: restarted by the event 999 at row R0 (default R - 120, at least
@@ -41,14 +42,13 @@
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
+#include "director/director.h"
 #include "platform/file_bytes.h"
 #include "platform/window.h"
-#include "render/aquarium.h"
 #include "render/fish_school.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
-#include "render/overlays.h"
 #include "screenshot.h"
+#include "shell/viewport.h"
 #include "show_tracks_text.h"
 #include "timeline/show_tracks.h"
 
@@ -160,55 +160,67 @@ int FramesBefore(const Options& o) {
     return static_cast<int>((o.row - o.from) / kRowsPerFrame);
 }
 
-// The school's frames before the one shown: the first restarts it, the rest
-// move it as the show's frames would.
-void ReplaySchool(const Options& o) {
-    const float* c = o.camera;
-    const int frames = FramesBefore(o);
-    for (int f = 0; f < frames; ++f) {
-        DrawFishSchool(fishSchools[o.school - 1], f == 0 ? SCHOOL_RESET_EVENT : 0.0, c[0], c[1],
-                       c[2], c[3], c[4], c[5], o.from + f * kRowsPerFrame);
+// The show's scene the preview draws, with what control2 and the six track
+// values hold for it.
+struct PreviewScene {
+    SceneRule rule;
+    float parameter = 0.0f;
+    float camera[6] = {};
+};
+
+PreviewScene SceneOf(const Options& o) {
+    PreviewScene scene{SceneRuleOf(ShowScene::Aquarium)};
+    std::copy(o.camera, o.camera + 6, scene.camera);
+    switch (o.scene) {
+        case Scene::Aquarium:
+            // Lit by control2, as scene 3 lights it.
+            scene.rule.aquarium = AquariumLight::ByControl2;
+            scene.parameter = o.brightness;
+            break;
+        case Scene::Announcement:
+            scene.rule = SceneRuleOf(ShowScene::Announcement);
+            scene.parameter = o.announcement[0];
+            std::copy(o.announcement + 1, o.announcement + 7, scene.camera);
+            break;
+        case Scene::TestCard:
+            scene.rule = SceneRuleOf(ShowScene::TestCard);
+            break;
+        case Scene::LogoFade:
+            scene.rule =
+                SceneRuleOf(o.overAquarium ? ShowScene::LogoFadeOverAquarium : ShowScene::LogoFade);
+            scene.parameter = o.fade;
+            break;
+        case Scene::School:
+            for (const SceneRule& rule : kSceneRules) {
+                if (rule.school == o.school && rule.aquarium == AquariumLight::Full) {
+                    scene.rule = rule;
+                    break;
+                }
+            }
+            break;
     }
+    if (!o.text) scene.rule.clock = false;
+    return scene;
 }
 
-void DrawAquariumFromOptions(const Options& o) {
-    const float* c = o.camera;
-    DrawAquarium(o.brightness, c[0], c[1], c[2], c[3], c[4], c[5]);
+// The school's frames before the one shown: the first restarts it, the rest
+// move it as the show's frames would.
+void ReplaySchool(const Options& o, const PreviewScene& scene) {
+    const int frames = FramesBefore(o);
+    for (int f = 0; f < frames; ++f) {
+        UpdateScene(scene.rule, f == 0 ? SCHOOL_RESET_EVENT : 0.0f, o.from + f * kRowsPerFrame);
+    }
 }
 
 void DrawFrame(const Options& o) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float* a = o.announcement;
-    switch (o.scene) {
-        case Scene::Aquarium:
-            DrawAquariumFromOptions(o);
-            if (o.text) DrawCountdown();
-            break;
-        case Scene::Announcement:
-            DrawAnnouncement(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-            break;
-        case Scene::TestCard:
-            DrawTestCard();
-            if (o.text) DrawCountdown();
-            break;
-        case Scene::LogoFade:
-            if (o.overAquarium) {
-                DrawAquariumFromOptions(o);
-                if (o.text) DrawCountdown();
-            }
-            DrawLogoFade(o.fade);
-            break;
-        case Scene::School: {
-            DrawAquariumFromOptions(o);
-            // Restarted in this frame when it is the only one.
-            const double event = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0;
-            const float* c = o.camera;
-            DrawFishSchool(fishSchools[o.school - 1], event, c[0], c[1], c[2], c[3], c[4], c[5],
-                           o.row);
-            if (o.text) DrawCountdown();
-            break;
-        }
+    PreviewScene scene = SceneOf(o);
+    if (o.scene == Scene::School) {
+        ReplaySchool(o, scene);
+        // Restarted in this frame when it is the only one.
+        scene.parameter = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0f;
     }
+    UpdateScene(scene.rule, scene.parameter, std::max(o.row, 0.0));
+    DrawScene(scene.rule, scene.parameter, scene.camera);
     if (o.text) DrawScroller(0.0);
 }
 
@@ -254,9 +266,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The show's start-up state, then its pictures.
-    theApp.SetupViewport(o.width, o.height);
-    SetDepthState();
-    SetGlobalGlState();
+    PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
     LoadAllTextures(&theApp);
 
@@ -267,7 +277,6 @@ int main(int argc, char** argv) {
     showTracks[kFishZ] = &fishZ;
     // The colour the previous frame's scroller leaves.
     glColor4f(1, 1, 1, 1);
-    if (o.scene == Scene::School) ReplaySchool(o);
     DrawFrame(o);
 
     if (!SaveBackBufferPng(o.out, o.width, o.height)) {

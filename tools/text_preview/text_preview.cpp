@@ -17,9 +17,9 @@
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "platform/window.h"
-#include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "screenshot.h"
+#include "shell/viewport.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -83,9 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The show's start-up state.
-    theApp.SetupViewport(o.width, o.height);
-    SetDepthState();
-    SetGlobalGlState();
+    PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
 
     // Black bars where the 16:9 picture leaves the window, as the show's clears

@@ -4,10 +4,12 @@
 //   trackc check SOURCE [--music FILE]
 //   trackc plot SOURCE --out PNG [--music FILE] [--width PIXELS]
 // compile writes DIR/<base>_<track>.track (DIR defaults to res) for every
-// track of SOURCE, or nothing at all when SOURCE has an error; dump prints
-// the tracks of BASE found in DIR as a source that compiles to the same bytes.
+// track of SOURCE, and from format version 2 on DIR/<base>.loop.track, or
+// nothing at all when SOURCE has an error; dump prints the tracks and the
+// loop section of BASE found in DIR as a source that compiles to the same bytes.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "director/show_rules.h"
 #include "file_set.h"
 #include "platform/file_bytes.h"
 #include "platform/process_start.h"
@@ -46,6 +49,10 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     if (!platform::ReadFileBytes(path.c_str(), &data, error)) return false;
     bytes->assign(data.begin(), data.end());
     return true;
+}
+
+std::string Clock(int32_t row) {
+    return trackc::FormatTime(row, trackc::TimeStyle::Clock);
 }
 
 std::vector<std::string> SplitCommas(const std::string& list) {
@@ -127,13 +134,27 @@ int Compile(const std::vector<std::string>& args) {
         files.push_back(
             {TrackFilePath(outDir, source->base, track.name), trackc::EncodeTrackFile(track)});
     }
+    const size_t trackFiles = files.size();
+    // Written whether or not the source names a section, so that a section
+    // taken out of the source does not stay behind.
+    const bool writesLoop = source->version >= trackc::kLoopFormatVersion;
+    if (writesLoop) {
+        files.push_back(
+            {trackc::LoopFilePath(outDir, source->base), trackc::EncodeLoopFile(source->loop)});
+    }
     std::string error;
     if (!trackc::ReplaceFileSet(files, &error)) {
         std::fprintf(stderr, "trackc: %s; nothing written\n", error.c_str());
         return kExitInvalid;
     }
-    std::printf("trackc: wrote %zu track file%s to %s\n", files.size(),
-                files.size() == 1 ? "" : "s", outDir.c_str());
+    std::string loop;
+    if (writesLoop) {
+        loop = source->loop ? ", the loop section " + Clock(source->loop->inRow) + "-" +
+                                  Clock(source->loop->outRow)
+                            : ", no loop section";
+    }
+    std::printf("trackc: wrote %zu track file%s to %s%s\n", trackFiles, trackFiles == 1 ? "" : "s",
+                outDir.c_str(), loop.c_str());
     return kExitOk;
 }
 
@@ -173,13 +194,20 @@ int Check(const std::vector<std::string>& args) {
                      check.problems.size() == 1 ? "" : "s");
         return kExitInvalid;
     }
-    std::printf(
-        "trackc: %s passes: the show ends at %s with event 107; the music lasts %s\n",
-        sourcePath.c_str(),
-        trackc::FormatTime(static_cast<int32_t>(check.endRow), trackc::TimeStyle::Clock).c_str(),
-        trackc::FormatTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND),
-                           trackc::TimeStyle::Clock)
-            .c_str());
+    std::string loop;
+    if (check.breakTimeline) {
+        const BreakTimeline& timeline = *check.breakTimeline;
+        loop = "; the loop section " + Clock(timeline.loopInRow) + "-" +
+               Clock(timeline.loopOutRow) + " fits it to breaks from " +
+               FormatShowTime(static_cast<int64_t>(
+                   std::ceil(PlanBreak(timeline, 0).shortestSeconds * ROWS_PER_SECOND))) +
+               " to " + std::to_string(static_cast<int>(kLongestBreakSeconds / 3600)) + " hours";
+    }
+    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
+    std::printf("trackc: %s passes: the show ends at %s with event %d; the music lasts %s%s\n",
+                sourcePath.c_str(), Clock(static_cast<int32_t>(check.endRow)).c_str(),
+                end ? static_cast<int>(end->event) : 0,
+                Clock(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND)).c_str(), loop.c_str());
     return kExitOk;
 }
 
@@ -285,6 +313,19 @@ int Dump(const std::vector<std::string>& args) {
     }
 
     trackc::TrackSource source{base, {}};
+    // A set compiled from a source of version 2 or later has its loop file.
+    const std::string loopPath = trackc::LoopFilePath(dir, base);
+    std::error_code noLoop;
+    if (std::filesystem::exists(loopPath, noLoop)) {
+        std::string bytes, note, error;
+        if (!ReadWholeFile(loopPath, &bytes, &error)) {
+            std::fprintf(stderr, "trackc: cannot read %s\n", error.c_str());
+            return kExitInvalid;
+        }
+        source.version = trackc::kLoopFormatVersion;
+        source.loop = trackc::DecodeLoopFile(bytes, &note);
+        if (!note.empty()) std::fprintf(stderr, "trackc: %s: %s\n", loopPath.c_str(), note.c_str());
+    }
     for (const std::string& name : names) {
         std::string path = TrackFilePath(dir, base, name), bytes, note, error;
         if (!ReadWholeFile(path, &bytes, &error)) {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "director/director.h"
+#include "director/show_rules.h"
 #include "platform/font_substitute.h"
 #include "platform/image_write.h"
+#include "render/fish_school.h"
 #include "source_track.h"
 #include "timeline/show_tracks.h"
 
@@ -32,18 +34,19 @@ constexpr Rgb kCurve{20, 70, 170};
 constexpr Rgb kKeyDot{200, 60, 20};
 constexpr Rgb kEventMark{190, 20, 60};
 constexpr Rgb kResetMark{20, 140, 80};
+constexpr Rgb kLoopMark{120, 60, 170};
 
 // An RGB picture with blending by coverage.
 class Canvas {
 public:
     Canvas(int width, int height)
-        : width_(width), height_(height), pixels_(width * height, kPaper) {}
+        : width_(width), height_(height), pixels_(size_t(width) * size_t(height), kPaper) {}
     int width() const { return width_; }
     int height() const { return height_; }
 
     void Blend(int x, int y, Rgb c, float coverage = 1.0f) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
-        Rgb& p = pixels_[y * width_ + x];
+        Rgb& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
         const float k = std::min(coverage, 1.0f);
         p.r = static_cast<uint8_t>(std::lround(p.r + (c.r - p.r) * k));
         p.g = static_cast<uint8_t>(std::lround(p.g + (c.g - p.g) * k));
@@ -196,12 +199,21 @@ bool ReadAtClipRows(const std::string& base, const std::string& name) {
 constexpr int kMargin = 16;
 constexpr int kLabelWidth = 190;
 constexpr int kTitleHeight = 40;
+constexpr int kLoopLane = 22;
 constexpr int kSceneLane = 30;
 constexpr int kEventLane = 40;
 constexpr int kTrackLane = 54;
 constexpr int kAxisHeight = 34;
 constexpr int kLabelSize = 14;
 constexpr int kSmallSize = 12;
+
+// The school reset, marked with the events.
+constexpr int kResetValue = static_cast<int>(SCHOOL_RESET_EVENT);
+
+bool EndsShow(int event) {
+    const EventRule* rule = FindEventRule(event);
+    return rule && rule->action == EventAction::EndShow;
+}
 
 // The scenes and events of the show, when the source has control tracks.
 struct Marks {
@@ -210,8 +222,8 @@ struct Marks {
         int value;
     };
     std::vector<Run> scenes;  // every run of one scene value
-    std::vector<Run> events;  // every run of an event (100-107) or the school reset
-    double end = 0;           // the first frame of event 107, or the span's end
+    std::vector<Run> events;  // every run of an event or the school reset
+    double end = 0;           // the first frame of the event that ends the show, or the span's end
     bool ended = false;
 };
 
@@ -225,10 +237,11 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
     for (int64_t i = 0; i <= steps; ++i) {
         const double row = static_cast<double>(i) * step;
         const int scene = TruncateControlValue(control1.At(row));
-        if (TruncateControlValue(control2.At(row)) == 107) {
+        const int event = TruncateControlValue(control2.At(row));
+        if (EndsShow(event)) {
             // The show is over in this frame: nothing after it is seen.
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
-            marks.events.push_back({row, row, 107});
+            marks.events.push_back({row, row, event});
             marks.end = row;
             marks.ended = true;
             break;
@@ -237,15 +250,14 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
             marks.scenes.push_back({row, endRow, scene});
         }
-        const float value = control2.At(row);
-        const int event = value == 999.0f ? 999 : TruncateControlValue(value);
-        const bool marked = (event >= 100 && event <= 107) || event == 999;
-        const bool same = !marks.events.empty() && marks.events.back().value == event &&
+        const int mark = control2.At(row) == SCHOOL_RESET_EVENT ? kResetValue : event;
+        const bool marked = FindEventRule(mark) || mark == kResetValue;
+        const bool same = !marks.events.empty() && marks.events.back().value == mark &&
                           marks.events.back().to >= row - step;
         if (marked && same) {
             marks.events.back().to = row;
         } else if (marked) {
-            marks.events.push_back({row, row, event});
+            marks.events.push_back({row, row, mark});
         }
     }
     return marks;
@@ -271,10 +283,19 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
 
     const bool show = source.base == kShowTrackSetName;
-    const int lanesTop = kMargin + kTitleHeight + (show ? kSceneLane + kEventLane : 0);
-    const int height =
-        lanesTop + static_cast<int>(tracks.size()) * kTrackLane + kAxisHeight + kMargin;
+    const int loopTop = kMargin + kTitleHeight;
+    const int sceneTop = loopTop + (source.loop ? kLoopLane : 0);
+    const int lanesTop = sceneTop + (show ? kSceneLane + kEventLane : 0);
     const int width = std::max(options.width, kLabelWidth + 2 * kMargin + 200);
+    const int64_t tall =
+        lanesTop + static_cast<int64_t>(tracks.size()) * kTrackLane + kAxisHeight + kMargin;
+    if (tall * width > kMaxPlotPixels) {
+        *error = "the picture would be " + std::to_string(width) + " x " + std::to_string(tall) +
+                 " pixels, more than the " + std::to_string(kMaxPlotPixels / 1000000) +
+                 " million a plot may have (plot fewer tracks, or give a smaller --width)";
+        return false;
+    }
+    const int height = static_cast<int>(tall);
     Canvas canvas(width, height);
     const int left = kMargin + kLabelWidth;
     const int right = width - kMargin;
@@ -294,16 +315,19 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     const Marks marks = show ? ReadMarks(control1, control2, endRow,
                                          std::max(1.0 / 8.0, endRow / (right - left) / 4))
                              : Marks{};
-    const int sceneTop = kMargin + kTitleHeight;
     const int eventTop = sceneTop + kSceneLane;
     if (show) {
         text.Draw(&canvas, "scenes", kMargin, sceneTop + 20, kLabelSize, kInk);
         text.Draw(&canvas, "events", kMargin, eventTop + 18, kLabelSize, kInk);
-        text.Draw(&canvas, "(control2 100-107, 999)", kMargin, eventTop + 33, kSmallSize, kFaint);
+        const ValueSpan events = EventValueSpan();
+        const std::string legend = "(control2 " + std::to_string(events.lowest) + "-" +
+                                   std::to_string(events.highest) + ", " +
+                                   std::to_string(kResetValue) + ")";
+        text.Draw(&canvas, legend, kMargin, eventTop + 33, kSmallSize, kFaint);
         for (const Marks::Run& run : marks.scenes) {
             const int x0 = xOf(run.from);
             const int x1 = std::max(xOf(run.to), x0 + 1);
-            const bool known = run.value >= 1 && run.value <= 18;
+            const bool known = FindSceneRule(run.value) != nullptr;
             canvas.Fill(x0, sceneTop + 2, x1, sceneTop + kSceneLane - 2,
                         known ? SceneColor(run.value, 0.35f) : kGrid);
             for (size_t i = 0; known && i < tracks.size(); ++i) {
@@ -402,6 +426,16 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
     canvas.Fill(kMargin, bottom, right, bottom + 1, kInk);
 
+    // The loop section: a bar in its own lane, its ends through every lane.
+    if (source.loop) {
+        const int x0 = xOf(source.loop->inRow), x1 = xOf(source.loop->outRow);
+        text.Draw(&canvas, "loop " + Clock(source.loop->inRow) + "-" + Clock(source.loop->outRow),
+                  kMargin, loopTop + 16, kLabelSize, kInk);
+        canvas.Fill(x0, loopTop + 4, x1, loopTop + kLoopLane - 4, kLoopMark, 0.35f);
+        for (const int x : {x0, x1})
+            canvas.Fill(x - 1, loopTop + 2, x + 1, bottom, kLoopMark, 0.7f);
+    }
+
     // After the end of the show, and of the music, nothing is seen.
     const double musicEnd = options.endRow > 0 ? options.endRow : endRow;
     const double seenEnd = show ? std::min(marks.end, musicEnd) : musicEnd;
@@ -414,17 +448,17 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
             const int top = lanesTop + static_cast<int>(i) * kTrackLane;
             canvas.Fill(x, top, right, top + kTrackLane, kFaint, 0.35f);
         }
-        const std::string why = show && marks.ended && marks.end <= musicEnd
-                                    ? "the show is over (event 107)"
-                                    : "the music is over";
+        const std::string why =
+            show && marks.ended && marks.end <= musicEnd
+                ? "the show is over (event " + std::to_string(marks.events.back().value) + ")"
+                : "the music is over";
         // Where the rest of the picture is too narrow for it, the note goes
-        // above the scenes, ending where the grey begins.
+        // above the scenes (and the loop), ending where the grey begins.
         const int whyWidth = text.Width(why, kLabelSize);
         if (x + 6 + whyWidth <= right) {
             text.Draw(&canvas, why, x + 6, sceneTop + 20, kLabelSize, kInk);
         } else {
-            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), sceneTop - 6, kLabelSize,
-                      kInk);
+            text.Draw(&canvas, why, std::max(kMargin, x - whyWidth), loopTop - 6, kLabelSize, kInk);
         }
     }
 
@@ -434,7 +468,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         for (const Marks::Run& run : marks.events) {
             const int x0 = xOf(run.from);
             const int x1 = std::max(xOf(run.to), x0 + 2);
-            const Rgb color = run.value == 999 ? kResetMark : kEventMark;
+            const Rgb color = run.value == kResetValue ? kResetMark : kEventMark;
             canvas.Fill(x0, eventTop + 2, x1, eventTop + 10, color);
             canvas.Fill(x0, eventTop + 2, x0 + 2, eventTop + kEventLane - 2, color);
             for (size_t i = 0; i < tracks.size(); ++i) {
@@ -445,7 +479,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         }
         int lineEnds[2] = {-1000, -1000};
         for (const Marks::Run& run : marks.events) {
-            const Rgb color = run.value == 999 ? kResetMark : kEventMark;
+            const Rgb color = run.value == kResetValue ? kResetMark : kEventMark;
             const std::string label = std::to_string(run.value);
             const int x = std::min(xOf(run.from) + 4, right - text.Width(label, kSmallSize));
             for (int line = 0; line < 2; ++line) {

@@ -3,11 +3,16 @@
 // events as marks with theirs, and a time axis in minutes and seconds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "timeline/track_text.h"
 
 namespace trackc {
+
+// The largest picture a plot makes, in pixels (300 MB as RGB): 16000 pixels
+// wide holds about 110 tracks, the default width about 1000.
+constexpr int64_t kMaxPlotPixels = 100'000'000;
 
 struct PlotOptions {
     int width = 1800;

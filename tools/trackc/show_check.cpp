@@ -1,6 +1,7 @@
 #include "show_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,13 @@
 #include <memory>
 #include <set>
 
+#include "app/countdown.h"
 #include "director/director.h"
+#include "director/show_rules.h"
 #include "platform/file_bytes.h"
 #include "platform/sound_decoder.h"
 #include "render/fish_school.h"
+#include "show_tracks_text.h"
 #include "source_track.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
@@ -20,52 +24,25 @@ namespace trackc {
 
 namespace {
 
-constexpr int kFirstScene = 1;
-constexpr int kLastScene = 18;
-constexpr int kFirstEvent = 100;
-constexpr int kMusicBackEvent = 105;
-constexpr int kPantsOffEvent = 106;
-constexpr int kEndEvent = 107;
-constexpr int kFreeRunningScene = 4;
-
 // Frames come at any row; a value held for an eighth of a row (6 ms) is
 // seen by the check, and every key row is looked at exactly.
 constexpr double kSampleStep = 1.0 / 8.0;
 // Longer than this at 999, a school scene shows its fish frozen in place.
 constexpr double kLongestReset = ROWS_PER_SECOND;
-// School 7 starts over after a drawn fish whose fish.x is at most this.
-constexpr double kFreeRunningRestart = 0.1;
 
-// What each scene of the table shows, for the messages, and the school it
-// draws (0: none), as the director's scene table has them.
-struct SceneInfo {
-    const char* shows;
-    int school;
-};
-const SceneInfo kScenes[kLastScene + 1] = {
-    {"", 0},
-    {"the announcement", 0},
-    {"the countdown's start", 0},
-    {"school 8 with control2 as the light", 8},
-    {"school 7", 7},
-    {"the closing word", 0},
-    {"the aquarium without fish", 0},
-    {"the logo fade", 0},
-    {"the logo fade over the aquarium", 0},
-    {"school 6", 6},
-    {"school 5", 5},
-    {"school 4", 4},
-    {"school 3", 3},
-    {"school 2", 2},
-    {"school 8", 8},
-    {"the countdown alone", 0},
-    {"the test card", 0},
-    {"the aquarium without fish", 0},
-    {"school 1", 1},
-};
+// "1-18".
+std::string SpanText(ValueSpan span) {
+    return std::to_string(span.lowest) + "-" + std::to_string(span.highest);
+}
 
-bool InTable(int scene) {
-    return scene >= kFirstScene && scene <= kLastScene;
+std::string EventNumber(EventAction action) {
+    const EventRule* rule = FindEventRuleFor(action);
+    return rule ? std::to_string(static_cast<int32_t>(rule->event)) : "";
+}
+
+bool EndsShow(int32_t event) {
+    const EventRule* rule = FindEventRule(event);
+    return rule && rule->action == EventAction::EndShow;
 }
 
 std::string Time(double row) {
@@ -104,27 +81,44 @@ private:
     std::vector<std::pair<int, std::string>> found_;
 };
 
-// What control2 may hold in a scene besides the events and 0: the scene's
-// parameter, or the school reset. Empty when the value fits; otherwise
-// what the scene would have taken.
-std::string UnfitParameter(int scene, float value) {
-    const bool school = kScenes[scene].school != 0;
-    const bool reset = school && value == SCHOOL_RESET_EVENT;
-    switch (scene) {
-        case 1:
-            if (value == 1.0f || value == 2.0f || value == 3.0f) return "";
-            return "an announcement cue (exactly 1, 2 or 3)";
-        case 3:
-            if (reset || (value >= 0.0f && value <= 1.0f)) return "";
-            return "a light from 0 to 1 or the school reset 999";
-        case 7:
-        case 8:
-            if (value >= 0.0f && value <= 1.0f) return "";
-            return "a fade from 0 to 1";
-        default:
-            if (reset) return "";
-            return school ? "the school reset 999" : "no value of control2";
+// "1, 2 or 3".
+std::string CueList() {
+    std::string list;
+    const size_t count = std::size(kAnnouncementCues);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count ? " or " : ", ";
+        list += Number(kAnnouncementCues[i].value);
     }
+    return list;
+}
+
+// What control2 may hold in a scene besides the events and 0: what the
+// scene takes it as. Empty when the value fits; otherwise what the scene
+// would have taken.
+std::string UnfitParameter(const SceneRule& scene, float value) {
+    const Control2Meaning meaning = Control2MeaningIn(scene);
+    const bool fraction = value >= 0.0f && value <= 1.0f;
+    std::vector<std::string> takes;
+    if (meaning.cue) {
+        if (FindAnnouncementCue(value)) return "";
+        takes.push_back("an announcement cue (exactly " + CueList() + ")");
+    }
+    if (meaning.light) {
+        if (fraction) return "";
+        takes.push_back("a light from 0 to 1");
+    }
+    if (meaning.fade) {
+        if (fraction) return "";
+        takes.push_back("a fade from 0 to 1");
+    }
+    if (meaning.schoolReset) {
+        if (value == SCHOOL_RESET_EVENT) return "";
+        takes.push_back("the school reset " + Number(SCHOOL_RESET_EVENT));
+    }
+    if (takes.empty()) return "no value of control2";
+    std::string wanted = takes[0];
+    for (size_t i = 1; i < takes.size(); ++i) wanted += " or " + takes[i];
+    return wanted;
 }
 
 // The rows where a frame may fall: a fine grid from 0 to the music's end,
@@ -216,29 +210,76 @@ void CheckClips(const SourceTrack& fishX, const std::set<int>& schools, Problems
     }
 }
 
-// The voice line a frame asks for: an event's, or in the announcement a
-// cue's. 0 for none.
-int VoiceRequest(int scene, float eventValue, int event) {
-    if ((event >= kFirstEvent && event < kMusicBackEvent) || event == kPantsOffEvent) return event;
-    if (scene == 1 && (eventValue == 1.0f || eventValue == 2.0f || eventValue == 3.0f)) {
+// The voice line a frame asks for, by the control2 value that asks: an
+// event's, or in the announcement a cue's. 0 for none.
+int VoiceRequest(const SceneRule* scene, float eventValue, const EventRule* event) {
+    if (event && event->voice) return static_cast<int>(event->event);
+    if (scene && scene->overlay == Overlay::Announcement && FindAnnouncementCue(eventValue)) {
         return static_cast<int>(eventValue);
     }
     return 0;
 }
 
+// The file of a voice line: the show's sound that opens into its handle.
+const char* VoicePath(const platform::StreamHandle* voice) {
+    for (const ShowSound& sound : kShowSounds) {
+        if (sound.handle == voice) return sound.path;
+    }
+    return nullptr;
+}
+
+// How long a free-running school swims from the music's start: until its
+// last fish's clip is over.
+double FreeRunningRows(const FishSchool& school) {
+    double rows = 0;
+    for (const FishState& fish : school.templateFish) {
+        rows = std::max(rows, fish.lifetime + fish.delay);
+    }
+    return rows;
+}
+
+// A free-running school, moved by the show's own update through the frames
+// that show it: it restarts after a fish that reads too little of fish.x,
+// and draws nothing once its clips are over.
+void CheckFreeRunningFrame(FishSchool* school, int schoolNumber, const SceneRule& scene,
+                           float parameter, double row, const SourceTrack& fishX,
+                           const SourceTrack& control1, Problems* problems) {
+    UpdateFishSchool(*school, parameter, row);
+    bool anyDrawn = false;
+    for (size_t i = 0; i < school->templateFish.size(); ++i) {
+        const FishPose& fish = school->poses[i];
+        anyDrawn = anyDrawn || fish.drawn;
+        if (!fish.restartsSchool) continue;
+        problems->Add(fishX.LineAt(fish.time), "free-running restart",
+                      "fish.x is " + Number(fishX.At(fish.time)) + " at row " + Number(fish.time) +
+                          ", which school " + std::to_string(schoolNumber) + " reads at " +
+                          Time(row) + ": at 0.1 or less the school starts over in every frame");
+    }
+    if (!anyDrawn) {
+        problems->Add(control1.LineAt(row), "free-running over",
+                      "scene " + std::to_string(int32_t(scene.scene)) + " at " + Time(row) +
+                          " shows no fish: school " + std::to_string(schoolNumber) +
+                          " swims only in the music's first " + Time(FreeRunningRows(*school)));
+    }
+}
+
 }  // namespace
 
 VoiceLineSeconds ShowVoiceLineSeconds() {
-    // The voice streams of the show's sound table, after the music, and
-    // the control2 value that plays each.
-    const int requests[kShowSoundCount - 1] = {1, 2, 3, 100, 101, 102, 103, 104, 106};
+    // Each control2 value that asks for a line: the events', then the cues'.
+    std::vector<std::pair<int, const platform::StreamHandle*>> requests;
+    for (const EventRule& rule : kEventRules) {
+        if (rule.voice) requests.push_back({static_cast<int>(rule.event), rule.voice});
+    }
+    for (const AnnouncementCue& cue : kAnnouncementCues) {
+        requests.push_back({static_cast<int>(cue.value), cue.voice});
+    }
     VoiceLineSeconds lines;
-    for (int i = 1; i < kShowSoundCount; ++i) {
+    for (const auto& [request, voice] : requests) {
         double seconds = 0;
         std::string error;
-        if (SoundFileSeconds(kShowSounds[i].path, &seconds, &error)) {
-            lines[requests[i - 1]] = seconds;
-        }
+        const char* path = VoicePath(voice);
+        if (path && SoundFileSeconds(path, &seconds, &error)) lines[request] = seconds;
     }
     return lines;
 }
@@ -251,10 +292,15 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     const SourceTrack control2(control2Source);
     const SourceTrack fishX(FindTrack(source, kShowTrackNames[kFishX]));
     const double musicRows = std::max(0.0, musicSeconds * ROWS_PER_SECOND);
-    const FishSchool& freeRunning = fishSchools[kScenes[kFreeRunningScene].school - 1];
-    double freeRunningRows = 0;
-    for (const FishState& fish : freeRunning.templateFish) {
-        freeRunningRows = std::max(freeRunningRows, fish.lifetime + fish.delay);
+    // The schools move as the show moves them, on the source's fish tracks,
+    // from their state at start-up.
+    const ShowTracksFromText fishTracks(source);
+    std::array<FishSchool, kFishSchoolCount> schools;
+    std::copy(std::begin(fishSchools), std::end(fishSchools), schools.begin());
+    for (FishSchool& school : schools) {
+        school.liveFish = {};
+        school.startRow = 0.0;
+        school.poses = {};
     }
 
     ShowCheck check;
@@ -264,6 +310,10 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     int previousSchool = 0;
     double resetSince = -1;  // the row where control2 took 999 in a school scene
     bool muted = false;
+    // The loop section's ends are cuts of the music: a voice line must not
+    // hold it muted across them.
+    const LoopSection* loop = source.loop ? &*source.loop : nullptr;
+    bool mutedAcrossLoop = false;
     double mutedAt = 0;
     int muteEvent = 0;
     int muteLine = 0;
@@ -271,23 +321,42 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     double heldSince = 0;
     check.endRow = musicRows;
 
-    for (double row : FrameRows(musicRows, {control1Source, control2Source})) {
-        const int scene = TruncateControlValue(control1.At(row));
+    std::vector<double> frameRows = FrameRows(musicRows, {control1Source, control2Source});
+    if (loop) {
+        // Looked at exactly, as the key rows are.
+        for (const int32_t end : {loop->inRow, loop->outRow}) {
+            if (end <= musicRows) frameRows.push_back(end);
+        }
+        std::sort(frameRows.begin(), frameRows.end());
+        frameRows.erase(std::unique(frameRows.begin(), frameRows.end()), frameRows.end());
+    }
+    for (double row : frameRows) {
+        const int32_t sceneValue = TruncateControlValue(control1.At(row));
         const float eventValue = control2.At(row);
-        const int event = TruncateControlValue(eventValue);
-        if (event == kEndEvent) {
+        const int32_t eventNumber = TruncateControlValue(eventValue);
+        const EventRule* event = FindEventRule(eventNumber);
+        const SceneRule* scene = FindSceneRule(sceneValue);
+        if (event && event->action == EventAction::EndShow) {
             check.endRow = row;
             check.endsByEvent = true;
             break;
         }
-        const bool isEvent = event >= kFirstEvent && event < kEndEvent;
-        if (isEvent && event != kMusicBackEvent && !muted) {
+        if (event && event->action == EventAction::VoiceOverMutedMusic && !muted) {
             muted = true;
             mutedAt = row;
-            muteEvent = event;
+            muteEvent = eventNumber;
             muteLine = control2.LineAt(row);
         }
-        if (event == kMusicBackEvent) muted = false;
+        if (event && event->action == EventAction::MusicBack) muted = false;
+        if (loop && muted && !mutedAcrossLoop && (row == loop->inRow || row == loop->outRow)) {
+            mutedAcrossLoop = true;
+            problems.Add(loop->line, "muted at the loop",
+                         "the music is muted at " + Time(row) +
+                             ", an end of the loop section: "
+                             "event " +
+                             std::to_string(muteEvent) + " at " + Time(mutedAt) +
+                             " has no 105 before it");
+        }
 
         // A line asked for after it has played to its end starts again.
         const int voice = VoiceRequest(scene, eventValue, event);
@@ -302,76 +371,64 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
                              Number(line->second) + " s): it plays again");
         }
 
-        if (!InTable(scene)) {
-            problems.Add(control1.LineAt(row), "scene " + std::to_string(scene),
-                         "scene " + std::to_string(scene) + " at " + Time(row) +
-                             " is not in the scene table (1-18): nothing but the scroller is "
-                             "drawn, over whatever the last frame left");
+        if (!scene) {
+            problems.Add(control1.LineAt(row), "scene " + std::to_string(sceneValue),
+                         "scene " + std::to_string(sceneValue) + " at " + Time(row) +
+                             " is not in the scene table (" + SpanText(SceneValueSpan()) +
+                             "): nothing but the scroller is drawn, over whatever the last "
+                             "frame left");
             previousSchool = 0;
             resetSince = -1;
             continue;
         }
-        scenesShown.insert(scene);
+        scenesShown.insert(sceneValue);
 
-        if (!isEvent && event != 0) {
-            const std::string wanted = UnfitParameter(scene, eventValue);
+        if (!event && eventNumber != 0) {
+            const std::string wanted = UnfitParameter(*scene, eventValue);
             if (!wanted.empty()) {
-                problems.Add(control2.LineAt(row), "control2 in scene " + std::to_string(scene),
+                problems.Add(control2.LineAt(row),
+                             "control2 in scene " + std::to_string(sceneValue),
                              "control2 is " + Number(eventValue) + " at " + Time(row) +
-                                 " in scene " + std::to_string(scene) +
-                                 ": no event (100-107), and the scene takes " + wanted);
+                                 " in scene " + std::to_string(sceneValue) + ": no event (" +
+                                 SpanText(EventValueSpan()) + "), and the scene takes " + wanted);
             }
         }
 
-        // The event 106 frame hands the scenes 1.0 instead.
-        const float parameter = event == kPantsOffEvent ? 1.0f : eventValue;
-        const int school = kScenes[scene].school;
+        const float parameter =
+            event && event->sceneParameter ? *event->sceneParameter : eventValue;
+        const int school = scene->school;
         if (school != 0) {
             schoolsShown.insert(school);
             if (school != previousSchool) resetSince = -1;
             if (school != previousSchool && parameter != SCHOOL_RESET_EVENT) {
                 problems.Add(control1.LineAt(row), "school start",
-                             "scene " + std::to_string(scene) + " starts school " +
+                             "scene " + std::to_string(sceneValue) + " starts school " +
                                  std::to_string(school) + " at " + Time(row) +
-                                 " without control2 999 in its first frame: the school goes on "
-                                 "from where it last was, or from nothing");
+                                 " without control2 " + Number(SCHOOL_RESET_EVENT) +
+                                 " in its first frame: the school goes on from where it last was, "
+                                 "or from nothing");
             }
             if (parameter == SCHOOL_RESET_EVENT) {
                 if (resetSince < 0) resetSince = row;
                 if (row - resetSince > kLongestReset) {
                     problems.Add(control2.LineAt(resetSince), "frozen",
-                                 "control2 holds 999 from " + Time(resetSince) +
-                                     " for more than a second: school " + std::to_string(school) +
+                                 "control2 holds " + Number(SCHOOL_RESET_EVENT) + " from " +
+                                     Time(resetSince) + " for more than a second: school " +
+                                     std::to_string(school) +
                                      " starts over in every frame, so its fish stand still");
                 }
             } else {
                 resetSince = -1;
             }
+            FishSchool& moving = schools[school - 1];
+            if (moving.mode == SCHOOL_FREE_RUNNING) {
+                CheckFreeRunningFrame(&moving, school, *scene, parameter, row, fishX, control1,
+                                      &problems);
+            }
         } else {
             resetSince = -1;
         }
         previousSchool = school;
-
-        if (scene == kFreeRunningScene) {
-            if (row > freeRunningRows) {
-                problems.Add(control1.LineAt(row), "school 7 over",
-                             "scene 4 at " + Time(row) +
-                                 " shows no fish: school 7 swims only "
-                                 "in the music's first " +
-                                 Time(freeRunningRows));
-            }
-            for (const FishState& fish : freeRunning.templateFish) {
-                const double t = row - fish.delay + fish.clipStart;
-                if (t - fish.clipStart > fish.lifetime) continue;
-                const float swum = fishX.At(t);
-                if (swum <= kFreeRunningRestart) {
-                    problems.Add(fishX.LineAt(t), "school 7 restart",
-                                 "fish.x is " + Number(swum) + " at row " + Number(t) +
-                                     ", which school 7 reads at " + Time(row) +
-                                     ": at 0.1 or less the school starts over in every frame");
-                }
-            }
-        }
     }
 
     const std::string end = check.endsByEvent ? "ends at " + Time(check.endRow)
@@ -379,14 +436,14 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     if (muted) {
         problems.Add(muteLine, "muted",
                      "event " + std::to_string(muteEvent) + " at " + Time(mutedAt) +
-                         " mutes the music, and no event 105 brings it back before the show " +
-                         end);
+                         " mutes the music, and no event " + EventNumber(EventAction::MusicBack) +
+                         " brings it back before the show " + end);
     }
     if (!check.endsByEvent) {
         const Key* late = nullptr;
         if (control2Source) {
             for (const Key& key : control2Source->keys) {
-                if (TruncateControlValue(key.value) == kEndEvent) {
+                if (EndsShow(TruncateControlValue(key.value))) {
                     late = &key;
                     break;
                 }
@@ -394,22 +451,34 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         }
         if (late) {
             problems.Add(late->line, "late end",
-                         "event 107 at " + Time(late->row) + " comes after the music ends at " +
-                             Time(musicRows) +
-                             ": the show never ends, its last frame stays on the screen");
+                         "event " + EventNumber(EventAction::EndShow) + " at " + Time(late->row) +
+                             " comes after the music ends at " + Time(musicRows) +
+                             ": the show ends a second after the music, its last frame "
+                             "frozen until then");
         } else {
             problems.Add(control2.TrackLine(), "no end",
-                         "no event 107 ends the show: when the music ends at " + Time(musicRows) +
-                             " its last frame stays on the screen");
+                         "no event " + EventNumber(EventAction::EndShow) +
+                             " ends the show: it ends a second after the music ends at " +
+                             Time(musicRows) + ", its last frame frozen until then");
         }
     }
-    for (int scene = kFirstScene; scene <= kLastScene; ++scene) {
-        if (scenesShown.count(scene)) continue;
-        problems.Add(control1.TrackLine(), "unused " + std::to_string(scene),
-                     "scene " + std::to_string(scene) + " (" + kScenes[scene].shows +
+    for (const SceneRule& scene : kSceneRules) {
+        const int32_t value = static_cast<int32_t>(scene.scene);
+        if (scenesShown.count(value)) continue;
+        problems.Add(control1.TrackLine(), "unused " + std::to_string(value),
+                     "scene " + std::to_string(value) + " (" + scene.shows +
                          ") is never shown before the show " + end);
     }
     CheckClips(fishX, schoolsShown, &problems);
+    if (loop) {
+        BreakTimeline timeline;
+        std::vector<std::string> loopProblems;
+        if (ReadBreakTimeline(control1.loaded(), control2.loaded(), *loop, kCountdownFromSeconds,
+                              static_cast<int32_t>(musicRows), &timeline, &loopProblems)) {
+            check.breakTimeline = timeline;
+        }
+        for (const std::string& problem : loopProblems) problems.Add(loop->line, problem, problem);
+    }
 
     check.problems = problems.Lines(fileName);
     return check;

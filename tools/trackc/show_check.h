@@ -4,10 +4,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "timeline/break_plan.h"
 #include "timeline/track_text.h"
 
 namespace trackc {
@@ -18,6 +20,8 @@ struct ShowCheck {
     std::vector<std::string> problems;
     double endRow = 0;  // where the show stops: event 107 or the music's end
     bool endsByEvent = false;
+    // The facts a break is fitted by, when the loop section fits the show.
+    std::optional<BreakTimeline> breakTimeline;
 };
 
 // How long each voice line lasts, in seconds, by the control2 value that

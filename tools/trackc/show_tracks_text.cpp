@@ -13,6 +13,14 @@ ShowTracksFromText::ShowTracksFromText(std::string_view text, std::string_view f
         !IsShowTimeline(source, fileName, &errors_)) {
         return;
     }
+    Install(source);
+}
+
+ShowTracksFromText::ShowTracksFromText(const TrackSource& source) {
+    Install(source);
+}
+
+void ShowTracksFromText::Install(const TrackSource& source) {
     for (int i = 0; i < kShowTrackCount; ++i) previous_[i] = showTracks[i];
     for (int i = 0; i < kShowTrackCount; ++i) showTracks[i] = nullptr;
     for (const Track& track : source.tracks) {

@@ -20,6 +20,8 @@ namespace trackc {
 class ShowTracksFromText {
 public:
     explicit ShowTracksFromText(std::string_view text, std::string_view fileName = "tracks");
+    // The same from a parsed source, which the caller knows to be of the base "sync".
+    explicit ShowTracksFromText(const TrackSource& source);
     ~ShowTracksFromText();
     ShowTracksFromText(const ShowTracksFromText&) = delete;
     ShowTracksFromText& operator=(const ShowTracksFromText&) = delete;
@@ -28,6 +30,8 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
+    void Install(const TrackSource& source);
+
     bool ok_ = false;
     std::vector<std::string> errors_;
     std::array<KeyTrack, kShowTrackCount> tracks_{};

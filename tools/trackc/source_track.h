@@ -36,6 +36,7 @@ public:
     }
     int TrackLine() const { return source_ ? source_->line : 1; }
     const Track* source() const { return source_; }
+    const KeyTrack* loaded() const { return &loaded_; }
 
 private:
     const Track* source_;

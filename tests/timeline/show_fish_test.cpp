@@ -1,29 +1,23 @@
 // The fish of the show's own timeline, replayed frame by frame as the hall
 // sees them: a fish in the picture is inside the tank, never beyond a pane,
 // the back wall or the top, and no school scene stays without a fish for long.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
 #include "assets/mesh.h"
+#include "director/director.h"
 #include "render/fish_school.h"
 #include "show_tracks_text.h"
-#include "support/show_gl.h"
 #include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
 
 namespace {
-
-// The schools the director draws, by scene.
-const std::map<int32_t, int> kSchoolOfScene = {{3, 8},  {4, 7},  {9, 6},  {10, 5}, {11, 4},
-                                               {12, 3}, {13, 2}, {14, 8}, {18, 1}};
 
 // The aquarium draws the set at half the scale of the school frame.
 constexpr double kSetToSchool = 0.5;
@@ -64,7 +58,7 @@ struct Camera {
 
 // A point of the school frame in eye space: offset, then the rotations
 // about X, Y and Z, as the school frame is set up.
-void ToEye(const Camera& c, const FishState& f, double eye[3]) {
+void ToEye(const Camera& c, const FishPose& f, double eye[3]) {
     const double r = M_PI / 180.0;
     double x = f.x, y = f.y, z = f.z, t;
     t = x * std::cos(c.rot[2] * r) - y * std::sin(c.rot[2] * r);
@@ -95,11 +89,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
-    ShowGlWindow window(32, 18);
-    ASSERT_TRUE(window.ok());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     const std::string path = std::string(SOURCE_DIR) + "/show/sync.tracks";
     trackc::ShowTracksFromText tracks(ReadFile(path), path);
     ASSERT_TRUE(tracks.ok()) << ::testing::PrintToString(tracks.errors());
@@ -116,32 +105,32 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
     int problems = 0;
     for (int64_t frame = 0; problems < 10; ++frame) {
         const double row = frame * kRowsPerFrame;
-        const int32_t scene = static_cast<int32_t>(SampleKeyTrack(showTracks[kControl1], row));
+        const int32_t scene = TruncateControlValue(SampleKeyTrack(showTracks[kControl1], row));
         float event = SampleKeyTrack(showTracks[kControl2], row);
-        if (static_cast<int32_t>(event) == 107 || row > 8 * 60 * ROWS_PER_SECOND) break;
-        if (static_cast<int32_t>(event) == 106) event = 1.0f;  // as the director hands it on
+        const EventRule* rule = FindEventRule(TruncateControlValue(event));
+        if ((rule && rule->action == EventAction::EndShow) || row > 8 * 60 * ROWS_PER_SECOND) break;
+        if (rule && rule->sceneParameter)
+            event = *rule->sceneParameter;  // as the director hands it on
         Camera camera;
         for (int i = 0; i < 3; ++i) {
             camera.rot[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
             camera.offset[i] = SampleKeyTrack(showTracks[kTrack4 + i], row);
         }
-        const auto school = kSchoolOfScene.find(scene);
-        if (school == kSchoolOfScene.end()) {
+        const SceneRule* shown = FindSceneRule(scene);
+        const int school = shown ? shown->school : 0;
+        if (school == 0) {
             lastScene = scene;
             continue;
         }
         if (scene != lastScene) emptySince = row;
         lastScene = scene;
-        FishSchool& s = schools[school->second - 1];
-        DrawFishSchool(s, event, camera.rot[0], camera.rot[1], camera.rot[2], camera.offset[0],
-                       camera.offset[1], camera.offset[2], row);
+        FishSchool& s = schools[school - 1];
+        UpdateFishSchool(s, event, row);
 
         bool anyInPicture = false;
-        const auto live = LiveFish(s);
-        for (size_t i = 0; i < live.size(); ++i) {
-            const FishState& f = live[i];
-            // The free-running school draws a fish only during its clip.
-            if (s.mode == SCHOOL_FREE_RUNNING && row - f.delay > f.lifetime) continue;
+        for (size_t i = 0; i < s.templateFish.size(); ++i) {
+            const FishPose& f = s.poses[i];
+            if (!f.drawn) continue;
             double eye[3];
             ToEye(camera, f, eye);
             if (!InPicture(eye)) continue;
@@ -151,8 +140,8 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
             if (!inside) {
                 ++problems;
                 ADD_FAILURE() << "row " << row << ", scene " << scene << ": fish " << i + 1
-                              << " of school " << school->second << " is seen outside the tank at ("
-                              << f.x << ", " << f.y << ", " << f.z << ")";
+                              << " of school " << school << " is seen outside the tank at (" << f.x
+                              << ", " << f.y << ", " << f.z << ")";
             }
         }
         if (anyInPicture) {
@@ -160,7 +149,7 @@ TEST(ShowFish, FishInThePictureSwimInsideTheTank) {
         } else if (row - emptySince > kLongestEmpty) {
             ++problems;
             ADD_FAILURE() << "row " << row << ", scene " << scene << ": no fish of school "
-                          << school->second << " in the picture since row " << emptySince;
+                          << school << " in the picture since row " << emptySince;
             emptySince = row;
         }
     }

@@ -1,0 +1,89 @@
+// Fitting the show to a break, as the show does once before its first
+// frame: reading the facts from the show's own timeline (show/sync.tracks),
+// planning the passes and listing the music's jumps for breaks from the
+// shortest to 24 hours, and the plan as --plan prints it.
+//   ./build/bench/break_plan_bench        (from the repository root)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/countdown.h"
+#include "timeline/break_plan.h"
+#include "timeline/show_tracks.h"
+#include "timeline/track_text.h"
+
+namespace {
+
+constexpr int32_t kMusicRows = 8 * 60 * 20;
+
+// The show's control tracks and loop section, compiled from its source.
+struct ShowTimeline {
+    ShowTimeline() {
+        std::ifstream in("show/sync.tracks");
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> errors;
+        if (!trackc::ParseTrackSource(text.str(), "show/sync.tracks", nullptr, &source, &errors) ||
+            !source.loop) {
+            std::fprintf(stderr, "run from the repository root: show/sync.tracks\n");
+            std::exit(1);
+        }
+        for (const trackc::Track& track : source.tracks) {
+            if (track.name == kShowTrackNames[kControl1]) trackc::LoadSourceTrack(track, &control1);
+            if (track.name == kShowTrackNames[kControl2]) trackc::LoadSourceTrack(track, &control2);
+        }
+    }
+    trackc::TrackSource source;
+    KeyTrack control1{}, control2{};
+};
+
+const ShowTimeline& Show() {
+    static const ShowTimeline show;
+    return show;
+}
+
+BreakTimeline Facts() {
+    BreakTimeline timeline;
+    std::vector<std::string> problems;
+    if (!ReadBreakTimeline(&Show().control1, &Show().control2, *Show().source.loop,
+                           kCountdownFromSeconds, kMusicRows, &timeline, &problems)) {
+        std::fprintf(stderr, "the show's loop section does not fit it\n");
+        std::exit(1);
+    }
+    return timeline;
+}
+
+void ReadTheShowsFacts(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Facts());
+}
+BENCHMARK(ReadTheShowsFacts)->Unit(benchmark::kMicrosecond);
+
+// The plan and its jumps for a break of `range(0)` seconds.
+void PlanAndJumps(benchmark::State& state) {
+    const BreakTimeline timeline = Facts();
+    const double seconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        const BreakPlan plan = PlanBreak(timeline, seconds);
+        benchmark::DoNotOptimize(BreakJumps(plan));
+    }
+    state.SetLabel(std::to_string(BreakJumps(PlanBreak(timeline, seconds)).size()) + " jumps");
+}
+BENCHMARK(PlanAndJumps)
+    ->Arg(76)
+    ->Arg(5 * 60)
+    ->Arg(12 * 60 + 37)
+    ->Arg(3600)
+    ->Arg(24 * 3600)
+    ->Unit(benchmark::kMicrosecond);
+
+void FormatADaysPlan(benchmark::State& state) {
+    const BreakPlan plan = PlanBreak(Facts(), 24 * 3600.0);
+    for (auto _ : state) benchmark::DoNotOptimize(FormatBreakPlan(plan));
+}
+BENCHMARK(FormatADaysPlan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
