@@ -19,12 +19,12 @@ int main(int argc, char** argv) {
     ShowOptions options;
     std::string error;
     if (!ParseShowOptions(static_cast<int>(pointers.size()), pointers.data(), &options, &error)) {
-        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), kShowUsage);
+        std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
     }
     switch (options.mode) {
         case RunMode::Help:
-            std::fputs(kShowUsage, stdout);
+            std::fputs(ShowUsage().c_str(), stdout);
             return 0;
         case RunMode::Version:
             std::printf("interlude %s\n", INTERLUDE_VERSION);

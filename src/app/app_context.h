@@ -8,8 +8,12 @@
 
 #include "platform/window.h"
 
+// What a frame tells the loop that runs it: drawn, or the show has ended in
+// it (event 107, or the music over), and nothing of it was drawn or shown.
+enum class FrameResult { Drawn, ShowEnded };
+
 using StartupRoutine = void (*)();
-using FrameRoutine = void (*)();
+using FrameRoutine = FrameResult (*)();
 // The loader thread body; it receives the loader's own GL context.
 using LoaderThreadRoutine = uint32_t (*)(void* loaderContext);
 using GenerateMipmapFn = void (*)(unsigned int target);

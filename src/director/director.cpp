@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 #include "app/app_context.h"
@@ -42,23 +41,9 @@ constexpr bool RulesHold() {
 static_assert(RulesHold());
 
 FrameReading lastFrame;
-void (*showEndRoutine)() = nullptr;
 
-// The show's end, at event 107 or once the music is over: nothing of this
-// frame is drawn or shown. A rehearsal holds the show there; otherwise the
-// process ends (quick_exit releases nothing; a capture finishes its file in
-// its handler first).
-void EndShow() {
-    if (showEndRoutine) {
-        showEndRoutine();
-        return;
-    }
-    platform::PostQuit();
-    std::quick_exit(0);
-}
-
-// Acts on an event. False when the show has ended in this frame and a
-// rehearsal holds it there.
+// Acts on an event. False when it ends the show: nothing of its frame is
+// drawn or shown.
 bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
     switch (event.action) {
         case EventAction::VoiceOverMutedMusic:
@@ -69,7 +54,6 @@ bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
             platform::SetStreamVolume(musicStream, 1.0f);
             break;
         case EventAction::EndShow:
-            EndShow();
             return false;
     }
     if (event.sceneParameter) *sceneParameter = *event.sceneParameter;
@@ -135,7 +119,7 @@ void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]
     if (scene.overlay == Overlay::ClosingWord) DrawClosingWord();
 }
 
-void RenderFrame() {
+FrameResult RenderFrame() {
     const double row = MusicSeconds() * ROWS_PER_SECOND;
     FrameReading& v = lastFrame;
     v.row = row;
@@ -144,14 +128,11 @@ void RenderFrame() {
     for (int i = 0; i < 6; ++i) v.camera[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
 
     // Tracks that never send 107 still end with their music.
-    if (MusicOver()) {
-        EndShow();
-        return;
-    }
+    if (MusicOver()) return FrameResult::ShowEnded;
 
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));
-    if (event && !FireSoundEvent(*event, &parameter)) return;
+    if (event && !FireSoundEvent(*event, &parameter)) return FrameResult::ShowEnded;
 
     if (const SceneRule* scene = FindSceneRule(TruncateControlValue(v.scene))) {
         UpdateScene(*scene, parameter, row);
@@ -159,14 +140,11 @@ void RenderFrame() {
     }
     DrawScroller(row);
     if (theApp.presentFrame) theApp.presentFrame();
+    return FrameResult::Drawn;
 }
 
 const FrameReading& LastFrameReading() {
     return lastFrame;
-}
-
-void SetShowEndRoutine(void (*routine)()) {
-    showEndRoutine = routine;
 }
 
 void RestoreRunStateAt(double row) {

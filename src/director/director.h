@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/app_context.h"
 #include "director/show_rules.h"
 
 // Opens the sound and the fifteen tracks, builds the fonts, sets the global GL
@@ -13,10 +14,11 @@
 // error, one line each, what is missing or damaged under res/.
 void InitDemo();
 
-// One frame at the music's current position, presented at its end. The
-// show's end ends the process (code 0) before anything is drawn: event 107,
-// or kShowEndAfterMusicSeconds after the music has played to its end.
-void RenderFrame();
+// One frame at the music's current position, presented at its end. At the
+// show's end (event 107, or kShowEndAfterMusicSeconds after the music has
+// played to its end) it draws and presents nothing and says so; what then
+// happens is for the loop that runs it to decide.
+FrameResult RenderFrame();
 
 // A frame's scene in two steps, as the frame runs them after the event,
 // with `parameter` the control2 value the event leaves to the scenes.
@@ -40,11 +42,6 @@ struct FrameReading {
     float camera[6] = {};  // track1 to track6: rotations about X, Y, Z, then offsets
 };
 const FrameReading& LastFrameReading();
-
-// What the show's end does instead of ending the process: a rehearsal
-// pauses there. The frame then ends as the show's last one, neither drawn nor
-// presented. Null (the default) ends the process.
-void SetShowEndRoutine(void (*routine)());
 
 // Puts what a run carries from frame to frame as a run has it at `row`,
 // for a rehearsal that has just moved the clock there: the music muted by

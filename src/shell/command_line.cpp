@@ -6,30 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
-
-const char kShowUsage[] =
-    "usage: interlude                      the show, fullscreen, until its end or Escape\n"
-    "       interlude [--window WxH] [--display N]\n"
-    "                                      the show in a normal window, or fullscreen on\n"
-    "                                      display N (0 is the primary one)\n"
-    "       interlude --rehearse [TIMELINE] [--window WxH] [--display N]\n"
-    "                                      the show in a window (1280x720 unless --window;\n"
-    "                                      fullscreen with --display alone) on the timeline\n"
-    "                                      source (show/sync.tracks), compiled again whenever\n"
-    "                                      it changes. Keys: Space pause, Left/Right 5 s,\n"
-    "                                      Page Up/Down a minute, Home the start, [ and ]\n"
-    "                                      loop in and out, F1 status line, Escape quit\n"
-    "       interlude --still TIME --out FILE.png [--size WxH] [--fps N] [--samples N]\n"
-    "                                      the frame the hall sees at music time TIME\n"
-    "       interlude --capture FILE [--size WxH] [--fps N] [--samples N]\n"
-    "                 [--from TIME] [--to TIME]\n"
-    "                                      the show with its sound, as a video (ffmpeg)\n"
-    "       interlude --help | --version\n"
-    "TIME is m:ss.hh or seconds, at most a day. Defaults: --size 1920x1080, --fps 60,\n"
-    "and 8 samples a pixel (or as many as the OpenGL has, if fewer), as on the hall's\n"
-    "screen; a capture runs from 0:00 to the show's end. Run from the folder that holds\n"
-    "res/.\n";
 
 namespace {
 
@@ -101,120 +81,363 @@ std::string FormatShowTime(double seconds) {
     return text;
 }
 
-bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool sawSize = false;
-    bool sawFrom = false;
-    bool sawTo = false;
-    bool sawWindow = false;
-    bool sawDisplay = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= args.size()) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *into = args[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            options->mode = RunMode::Help;
-            return true;
-        } else if (arg == "--version") {
-            options->mode = RunMode::Version;
-            return true;
-        } else if (arg == "--still") {
-            if (!value(&text)) return false;
-            if (!ParseShowTime(text, &options->at)) {
-                *error = "--still: '" + text + "' " + kNotATime;
-                return false;
-            }
-            options->mode = RunMode::Still;
-        } else if (arg == "--capture") {
-            if (!value(&options->out)) return false;
-            options->mode = RunMode::Capture;
-        } else if (arg == "--rehearse") {
-            options->mode = RunMode::Rehearse;
-            options->timeline = kDefaultTimeline;
-            // The source is optional; what follows may be the next option.
-            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
-                options->timeline = args[++i];
-            }
-        } else if (arg == "--window") {
-            if (!value(&text)) return false;
-            if (!ParseSize(text, &options->windowWidth, &options->windowHeight)) {
-                *error = "--window: '" + text + "' is not WxH, each 16 to 16384";
-                return false;
-            }
-            sawWindow = true;
-        } else if (arg == "--display") {
-            if (!value(&text)) return false;
-            if (!ParseWhole(text, 0, 63, &options->display)) {
-                *error = "--display: '" + text + "' is not a display number from 0 to 63";
-                return false;
-            }
-            sawDisplay = true;
-        } else if (arg == "--out") {
-            if (!value(&options->out)) return false;
-        } else if (arg == "--size") {
-            if (!value(&text)) return false;
-            if (!ParseSize(text, &options->width, &options->height)) {
-                *error = "--size: '" + text + "' is not WxH, each 16 to 16384";
-                return false;
-            }
-            sawSize = true;
-        } else if (arg == "--fps") {
-            if (!value(&text)) return false;
-            if (!ParseWhole(text, 1, 240, &options->fps)) {
-                *error = "--fps: '" + text + "' is not a whole number from 1 to 240";
-                return false;
-            }
-        } else if (arg == "--samples") {
-            if (!value(&text)) return false;
-            if (!ParseWhole(text, 0, 32, &options->samples)) {
-                *error = "--samples: '" + text + "' is not a whole number from 0 to 32";
-                return false;
-            }
-        } else if (arg == "--from" || arg == "--to") {
-            if (!value(&text)) return false;
-            double* into = arg == "--from" ? &options->from : &options->to;
-            if (!ParseShowTime(text, into)) {
-                *error = arg + ": '" + text + "' " + kNotATime;
-                return false;
-            }
-            (arg == "--from" ? sawFrom : sawTo) = true;
-        } else {
-            *error = "unknown option '" + arg + "'";
+namespace {
+
+// The modes as a set, for the table of options.
+using ModeSet = unsigned;
+constexpr ModeSet In(RunMode mode) {
+    return 1u << static_cast<unsigned>(mode);
+}
+constexpr ModeSet kOnScreen = In(RunMode::Show) | In(RunMode::Rehearse);
+constexpr ModeSet kOffScreen = In(RunMode::Still) | In(RunMode::Capture);
+// The order in which the usage and the messages name the modes.
+constexpr RunMode kModesInOrder[] = {RunMode::Show,    RunMode::Rehearse, RunMode::Still,
+                                     RunMode::Capture, RunMode::Help,     RunMode::Version};
+
+// Puts an option's value in its place in the options; false when the text
+// is no such value.
+using ValueReader = bool (*)(const std::string& text, ShowOptions* options);
+
+template <std::string ShowOptions::*field>
+bool ReadText(const std::string& text, ShowOptions* options) {
+    options->*field = text;
+    return true;
+}
+
+template <double ShowOptions::*field>
+bool ReadTime(const std::string& text, ShowOptions* options) {
+    return ParseShowTime(text, &(options->*field));
+}
+
+template <int ShowOptions::*field, int low, int high>
+bool ReadWhole(const std::string& text, ShowOptions* options) {
+    return ParseWhole(text, low, high, &(options->*field));
+}
+
+template <int ShowOptions::*width, int ShowOptions::*height>
+bool ReadSize(const std::string& text, ShowOptions* options) {
+    return ParseSize(text, &(options->*width), &(options->*height));
+}
+
+constexpr char kNotASize[] = "is not WxH, each 16 to 16384";
+
+// One option of the command line. A new option is a row here (and its
+// reader, when none of the above fits); rules between options go to
+// CheckCombination.
+struct OptionRow {
+    const char* name;
+    const char* alias = nullptr;
+    // The value as the usage names it; null: the option takes none.
+    const char* value = nullptr;
+    // The value may be left out (what follows is then the next option, and
+    // `fallback` is read instead).
+    bool valueOptional = false;
+    const char* fallback = "";
+    ValueReader read = nullptr;
+    // Why a value the reader refuses is no value, after "--name: 'text' ".
+    const char* refusal = "";
+    // The mode the option asks for, if it is a mode's own option.
+    std::optional<RunMode> selects = std::nullopt;
+    // The modes it goes with, and those that cannot go without it.
+    ModeSet modes = 0;
+    ModeSet neededBy = 0;
+    // Answered alone: whatever follows is not read.
+    bool answersAlone = false;
+    // For the usage: what the mode does, or what the option sets.
+    const char* help = "";
+};
+
+// The show itself takes no option of its own.
+constexpr char kShowHelp[] =
+    "the show, fullscreen until its end, Escape or a right click; in a normal window "
+    "with --window, on another display with --display";
+
+const OptionRow kOptions[] = {
+    {.name = "--rehearse",
+     .value = "TIMELINE",
+     .valueOptional = true,
+     .fallback = kDefaultTimeline,
+     .read = ReadText<&ShowOptions::timeline>,
+     .selects = RunMode::Rehearse,
+     .modes = In(RunMode::Rehearse),
+     .help = "the show in a window (1280x720 unless --window; fullscreen with --display "
+             "alone) on the timeline source (show/sync.tracks), compiled again whenever it "
+             "changes. Keys: Space pause, Left/Right 5 s, Page Up/Down a minute, Home the "
+             "start, [ and ] loop in and out, F1 status line, Escape quit"},
+    {.name = "--still",
+     .value = "TIME",
+     .read = ReadTime<&ShowOptions::at>,
+     .refusal = kNotATime,
+     .selects = RunMode::Still,
+     .modes = In(RunMode::Still),
+     .help = "the frame the hall sees at music time TIME, as a PNG picture"},
+    {.name = "--capture",
+     .value = "FILE",
+     .read = ReadText<&ShowOptions::out>,
+     .selects = RunMode::Capture,
+     .modes = In(RunMode::Capture),
+     .help = "the show with its sound, as a video (ffmpeg)"},
+    {.name = "--help",
+     .alias = "-h",
+     .selects = RunMode::Help,
+     .modes = In(RunMode::Help),
+     .answersAlone = true,
+     .help = "this text"},
+    {.name = "--version",
+     .selects = RunMode::Version,
+     .modes = In(RunMode::Version),
+     .answersAlone = true,
+     .help = "the version"},
+    {.name = "--window",
+     .value = "WxH",
+     .read = ReadSize<&ShowOptions::windowWidth, &ShowOptions::windowHeight>,
+     .refusal = kNotASize,
+     .modes = kOnScreen,
+     .help = "a normal window of that size, the 16:9 picture letterboxed or cropped in it "
+             "(none: fullscreen)"},
+    {.name = "--display",
+     .value = "N",
+     .read = ReadWhole<&ShowOptions::display, 0, 63>,
+     .refusal = "is not a display number from 0 to 63",
+     .modes = kOnScreen,
+     .help = "the display to fill, 0 being the primary one (0)"},
+    {.name = "--out",
+     .value = "FILE.png",
+     .read = ReadText<&ShowOptions::out>,
+     .modes = In(RunMode::Still),
+     .neededBy = In(RunMode::Still),
+     .help = "the file the still goes to"},
+    {.name = "--size",
+     .value = "WxH",
+     .read = ReadSize<&ShowOptions::width, &ShowOptions::height>,
+     .refusal = kNotASize,
+     .modes = kOffScreen,
+     .help = "the picture's size in pixels, each 16 to 16384 (1920x1080)"},
+    {.name = "--fps",
+     .value = "N",
+     .read = ReadWhole<&ShowOptions::fps, 1, 240>,
+     .refusal = "is not a whole number from 1 to 240",
+     .modes = kOffScreen,
+     .help = "frames a second of show, 1 to 240 (60)"},
+    {.name = "--samples",
+     .value = "N",
+     .read = ReadWhole<&ShowOptions::samples, 0, 32>,
+     .refusal = "is not a whole number from 0 to 32",
+     .modes = kOffScreen,
+     .help = "samples a pixel, 0 to 32 (8, or as many as the OpenGL has if fewer)"},
+    {.name = "--from",
+     .value = "TIME",
+     .read = ReadTime<&ShowOptions::from>,
+     .refusal = kNotATime,
+     .modes = In(RunMode::Capture),
+     .help = "the capture's first frame (0:00)"},
+    {.name = "--to",
+     .value = "TIME",
+     .read = ReadTime<&ShowOptions::to>,
+     .refusal = kNotATime,
+     .modes = In(RunMode::Capture),
+     .help = "the capture's end (the show's own end)"},
+};
+
+const OptionRow* FindOption(const std::string& arg) {
+    for (const OptionRow& row : kOptions) {
+        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
+    }
+    return nullptr;
+}
+
+const OptionRow* ModeOption(RunMode mode) {
+    for (const OptionRow& row : kOptions) {
+        if (row.selects == mode) return &row;
+    }
+    return nullptr;
+}
+
+// "the show", "--still".
+std::string ModeName(RunMode mode) {
+    const OptionRow* row = ModeOption(mode);
+    return row ? row->name : "the show";
+}
+
+// "--still or --capture", "the show, --rehearse or --still".
+std::string ModeNames(ModeSet modes) {
+    std::vector<std::string> names;
+    for (RunMode mode : kModesInOrder) {
+        if (modes & In(mode)) names.push_back(ModeName(mode));
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// The options a command line gave, in its order.
+class GivenOptions {
+public:
+    void Add(const OptionRow* row) { rows_.push_back(row); }
+    bool Has(const char* name) const {
+        return std::any_of(rows_.begin(), rows_.end(),
+                           [&](const OptionRow* row) { return std::string(row->name) == name; });
+    }
+    const std::vector<const OptionRow*>& rows() const { return rows_; }
+
+private:
+    std::vector<const OptionRow*> rows_;
+};
+
+// The rules between options, once every value is read: each option goes
+// with the mode asked for, a mode has what it needs, and options that
+// depend on each other agree.
+bool CheckCombination(const GivenOptions& given, const ShowOptions& options, std::string* error) {
+    for (const OptionRow* row : given.rows()) {
+        if (!(row->modes & In(options.mode))) {
+            *error = std::string(row->name) + " goes with " + ModeNames(row->modes);
             return false;
         }
     }
-    const bool offscreen = options->mode == RunMode::Still || options->mode == RunMode::Capture;
-    if (!offscreen && (sawSize || !options->out.empty())) {
-        *error = "--size and --out go with --still or --capture";
-        return false;
+    for (const OptionRow& row : kOptions) {
+        if ((row.neededBy & In(options.mode)) && !given.Has(row.name)) {
+            *error = ModeName(options.mode) + " needs " + row.name + " " + row.value;
+            return false;
+        }
     }
-    if (options->mode == RunMode::Still && options->out.empty()) {
-        *error = "--still needs --out FILE.png";
-        return false;
-    }
-    if (options->mode != RunMode::Capture && (sawFrom || sawTo)) {
-        *error = "--from and --to go with --capture";
-        return false;
-    }
-    if (sawTo && options->to <= options->from) {
+    if (given.Has("--to") && options.to <= options.from) {
         *error = "--to must come after --from";
         return false;
     }
-    if (offscreen && (sawWindow || sawDisplay)) {
-        *error = "--window and --display go with the show or --rehearse";
-        return false;
-    }
+    return true;
+}
+
+// What follows from the options as a whole.
+void SettleDefaults(const GivenOptions& given, ShowOptions* options) {
     // A rehearsal is windowed unless a display alone asks for fullscreen.
-    if (options->mode == RunMode::Rehearse && !sawWindow && !sawDisplay) {
+    if (options->mode == RunMode::Rehearse && !given.Has("--window") && !given.Has("--display")) {
         options->windowWidth = kRehearsalWindowWidth;
         options->windowHeight = kRehearsalWindowHeight;
     }
+}
+
+constexpr size_t kUsageWidth = 80;
+
+// The words of a text.
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Pieces that are not to be broken, in lines of at most kUsageWidth
+// columns: the first line starts at column `start`, every further one
+// after `indent` spaces.
+std::string Wrap(const std::vector<std::string>& pieces, size_t start, size_t indent) {
+    std::string wrapped;
+    size_t column = start;
+    bool lineStarted = false;
+    for (const std::string& piece : pieces) {
+        if (lineStarted && column + 1 + piece.size() > kUsageWidth) {
+            wrapped += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineStarted = false;
+        }
+        if (lineStarted) {
+            wrapped += ' ';
+            ++column;
+        }
+        wrapped += piece;
+        column += piece.size();
+        lineStarted = true;
+    }
+    return wrapped;
+}
+
+}  // namespace
+
+bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    GivenOptions given;
+    const OptionRow* modeOption = nullptr;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const OptionRow* row = FindOption(args[i]);
+        if (!row) {
+            *error = "unknown option '" + args[i] + "'";
+            return false;
+        }
+        if (row->answersAlone) {
+            options->mode = *row->selects;
+            return true;
+        }
+        std::string value;
+        if (row->value) {
+            const bool follows = i + 1 < args.size();
+            if (row->valueOptional) {
+                value = follows && !args[i + 1].empty() && args[i + 1][0] != '-' ? args[++i]
+                                                                                 : row->fallback;
+            } else if (!follows) {
+                *error = std::string(row->name) + " needs a value";
+                return false;
+            } else {
+                value = args[++i];
+            }
+        }
+        if (row->read && !row->read(value, options)) {
+            *error = std::string(row->name) + ": '" + value + "' " + row->refusal;
+            return false;
+        }
+        if (row->selects) {
+            if (modeOption && modeOption != row) {
+                *error =
+                    std::string(modeOption->name) + " and " + row->name + " cannot go together";
+                return false;
+            }
+            modeOption = row;
+            options->mode = *row->selects;
+        }
+        given.Add(row);
+    }
+    if (!CheckCombination(given, *options, error)) return false;
+    SettleDefaults(given, options);
     return true;
+}
+
+std::string ShowUsage() {
+    constexpr size_t kHelpColumn = 38;
+    constexpr size_t kSynopsisIndent = 17;
+    constexpr size_t kOptionColumn = 22;
+    std::string usage;
+    // One synopsis a mode, with what it does below it.
+    for (RunMode mode : kModesInOrder) {
+        std::vector<std::string> synopsis = {"interlude"};
+        const OptionRow* own = ModeOption(mode);
+        if (own) {
+            synopsis.push_back(own->name);
+            if (own->value) {
+                synopsis.back() += own->valueOptional ? std::string(" [") + own->value + "]"
+                                                      : std::string(" ") + own->value;
+            }
+        }
+        for (const OptionRow& row : kOptions) {
+            if (row.selects || !(row.modes & In(mode))) continue;
+            const std::string option = std::string(row.name) + " " + row.value;
+            synopsis.push_back((row.neededBy & In(mode)) ? option : "[" + option + "]");
+        }
+        usage += usage.empty() ? "usage: " : "       ";
+        usage += Wrap(synopsis, 7, kSynopsisIndent) + "\n";
+        if (own && own->answersAlone) continue;
+        usage += std::string(kHelpColumn, ' ') +
+                 Wrap(Words(own ? own->help : kShowHelp), kHelpColumn, kHelpColumn) + "\n";
+    }
+    usage += "Options, with their defaults:\n";
+    for (const OptionRow& row : kOptions) {
+        if (row.selects) continue;
+        std::string line = std::string("  ") + row.name + " " + row.value;
+        line.resize(std::max(line.size() + 1, kOptionColumn), ' ');
+        usage += line + Wrap(Words(row.help), line.size(), kOptionColumn) + "\n";
+    }
+    usage +=
+        "TIME is m:ss.hh or seconds, at most a day. The defaults are as on the hall's\n"
+        "screen. Run from the folder that holds res/.\n";
+    return usage;
 }

@@ -30,7 +30,8 @@ struct ShowOptions {
 // False with a one-line reason when the command line asks for nothing we do.
 bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error);
 
-extern const char kShowUsage[];
+// What --help prints, made from the table the command line is read by.
+std::string ShowUsage();
 
 // The latest time a command line may name: a day, far beyond any show, and
 // small enough that a frame number at any frame rate is exact.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -52,15 +51,30 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int
            platform::WriteFileBytes(path.c_str(), png, error);
 }
 
+// Why the frame loop stopped.
+enum class LoopEnd {
+    LastFrameDone,    // the still's frame, or the capture's last before --to
+    ShowEnded,        // event 107, or the music over, in the frame it names
+    Interrupted,      // Ctrl+C or a kill
+    EncoderFailed,    // ffmpeg ended or stalled before the capture's end
+    LongestShowDone,  // a show that never ends, cut at kLongestShowSeconds
+};
+
 // The one run in progress: the show's frame routine hands each finished
-// frame to Present, and the show's end ends the process through EndedByShow.
+// frame to Present, a plain routine, which finds the run here.
 struct OffscreenRun {
+    ~OffscreenRun() {
+        // Only its shared context is left to it once the show has started.
+        if (loader.joinable()) loader.join();
+    }
+
     ShowOptions options;
     platform::OffscreenTarget target;
     // Unseen frames draw into a single pixel: every GL call is made, so the
     // state they leave is the same, but almost no pixel is filled.
     platform::OffscreenTarget unseen;
     platform::VideoEncoder encoder;
+    std::thread loader;
     std::vector<uint8_t> pixels;
     std::vector<int16_t> sound;
     int64_t frame = 0;
@@ -69,9 +83,8 @@ struct OffscreenRun {
     int64_t countdownStartFrame = -1;
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
-    bool interrupted = false;
-    bool encoderRefused = false;  // it ended or stalled before the capture's end
-    bool progressShown = false;   // the progress line waits for its line end
+    bool encoderFailed = false;  // it ended or stalled before the capture's end
+    bool progressShown = false;  // the progress line waits for its line end
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -87,6 +100,10 @@ int64_t SoundFramesBefore(int64_t frame) {
     return frame * platform::kOutputRate / run->options.fps;
 }
 
+bool Capturing() {
+    return run->options.mode == RunMode::Capture;
+}
+
 // ffmpeg's own words, as they come, each on a line of its own.
 void RelayEncoderWords() {
     for (const std::string& line : run->encoder.TakeEncoderLines()) {
@@ -95,23 +112,19 @@ void RelayEncoderWords() {
     }
 }
 
-[[noreturn]] void Finish();
-
 // A write the encoder did not take. Ctrl+C or a kill came while waiting on
 // it: the frame goes on to its end (the encoder holds it and its sound),
-// and the loop stops before the next. Or the encoder has ended or stalled,
-// which Finish tells.
+// and the loop stops before the next. Or the encoder has ended or stalled:
+// nothing more goes to it, and the loop stops after this frame.
 void EncoderRefused() {
     RelayEncoderWords();
-    if (run->encoder.stopped()) return;
-    run->encoderRefused = true;
-    Finish();
+    if (!run->encoder.stopped()) run->encoderFailed = true;
 }
 
 void Present() {
     if (run->frame < run->firstShownFrame) return;
     run->target.ReadPixels(&run->pixels);
-    if (run->options.mode == RunMode::Capture) {
+    if (Capturing() && !run->encoderFailed) {
         const bool taken = run->encoder.WriteFrame(run->pixels);
         ++run->framesWritten;  // held by the encoder even when it was stopped
         if (!taken) EncoderRefused();
@@ -131,47 +144,6 @@ void ReportProgress(bool last) {
     run->progressShown = !last;
 }
 
-// Ends a capture: the encoder finishes the file. A still cut short by the
-// show's end was never taken.
-[[noreturn]] void Finish() {
-    if (run->options.mode == RunMode::Still) {
-        std::fprintf(stderr, "interlude: the show ends at %s, before the still's %s\n",
-                     FormatShowTime(FrameSeconds(run->frame)).c_str(),
-                     FormatShowTime(run->options.at).c_str());
-        std::_Exit(1);
-    }
-    ReportProgress(true);
-    std::string error;
-    const bool finished = run->encoder.Finish(&error);
-    RelayEncoderWords();
-    // The encoder's own trouble is told first; a capture that came to no
-    // frame otherwise is the show's doing.
-    if (run->framesWritten == 0 && !run->encoderRefused) {
-        // An empty video would pass for a capture.
-        platform::RemoveFile(run->options.out.c_str());
-        if (run->interrupted) std::_Exit(1);
-        const std::string from = FormatShowTime(run->options.from);
-        if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
-            std::fprintf(stderr,
-                         "interlude: nothing captured: no frame at %d a second lies from "
-                         "%s to %s\n",
-                         run->options.fps, from.c_str(), FormatShowTime(run->options.to).c_str());
-        } else {
-            std::fprintf(stderr, "interlude: nothing captured: the show ends at %s, before %s\n",
-                         FormatShowTime(FrameSeconds(run->frame)).c_str(), from.c_str());
-        }
-        std::_Exit(1);
-    }
-    if (!finished) {
-        std::fprintf(stderr, "interlude: %s\n", error.c_str());
-        std::_Exit(1);
-    }
-    std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
-                 static_cast<long long>(run->framesWritten),
-                 FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());
-    std::_Exit(run->interrupted ? 1 : 0);
-}
-
 // Ctrl+C or a kill reaches us as the window system's quit request. A capture
 // keeps what it has, finished as a file; a still is not taken.
 bool QuitRequested() {
@@ -182,31 +154,12 @@ bool QuitRequested() {
     return false;
 }
 
-[[noreturn]] void Interrupted() {
-    run->interrupted = true;
-    const std::string at = FormatShowTime(FrameSeconds(run->frame));
-    if (run->options.mode == RunMode::Still) {
-        std::fprintf(stderr, "interlude: interrupted at %s, before the still's %s\n", at.c_str(),
-                     FormatShowTime(run->options.at).c_str());
-        std::_Exit(1);
-    }
-    std::fprintf(stderr, "\ninterlude: interrupted at %s\n", at.c_str());
-    Finish();
-}
-
-void EndedByShow() {
-    // The quit the show's end posts is no Ctrl+C: finishing the file must
-    // not take it for one.
-    QuitRequested();
-    Finish();
-}
-
 // The sound of the frame just drawn, up to the next frame's time.
 void MixFrameSound() {
     const int64_t frames = SoundFramesBefore(run->frame + 1) - SoundFramesBefore(run->frame);
     run->sound.resize(static_cast<size_t>(frames) * 2);
     platform::MixOffline(run->sound.data(), static_cast<int>(frames));
-    if (run->options.mode == RunMode::Capture && run->frame >= run->firstShownFrame) {
+    if (Capturing() && run->frame >= run->firstShownFrame && !run->encoderFailed) {
         if (!run->encoder.WriteSound(run->sound)) EncoderRefused();
         RelayEncoderWords();
     }
@@ -221,19 +174,18 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
-}  // namespace
-
-int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
-                     LoaderThreadRoutine loader) {
-    static OffscreenRun state;
-    run = &state;
-    run->options = options;
-    std::string error;
-    if (!platform::CheckWritable(options.out.c_str(), &error)) return Fail(error);
+// Everything that can fail before the show starts, so that no minutes of
+// rendering go into an output that cannot be had: the file, ffmpeg, the
+// display and its OpenGL, the off-screen pictures, and for a capture
+// ffmpeg started on its file.
+bool PrepareOutput(std::string* error) {
+    const ShowOptions& options = run->options;
+    if (!platform::CheckWritable(options.out.c_str(), error)) return false;
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
-        return Fail("--capture needs ffmpeg, which is not installed (Debian package ffmpeg)");
+        *error = "--capture needs ffmpeg, which is not installed (Debian package ffmpeg)";
+        return false;
     }
-    if (!platform::OpenWindowSystem(&error)) return Fail(error);
+    if (!platform::OpenWindowSystem(error)) return false;
 
     // A hidden window holds the contexts; the pictures go to the target.
     AppContext& app = theApp;
@@ -242,59 +194,138 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         platform::CreateGlWindow(platform::SurfaceFormat::Basic, platform::Placement::Probe, 1, 1);
     app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
-    if (!app.glContext) return Fail("cannot create an OpenGL context");
+    if (!app.glContext) {
+        *error = "cannot create an OpenGL context";
+        return false;
+    }
     // The hall sees 8 samples a pixel where its driver has them.
     const int samples = options.samples < 0 ? -8 : options.samples;
-    if (!run->target.Create(options.width, options.height, samples, &error) ||
-        !run->unseen.Create(1, 1, 0, &error)) {
-        return Fail(error);
+    if (!run->target.Create(options.width, options.height, samples, error) ||
+        !run->unseen.Create(1, 1, 0, error)) {
+        return false;
     }
-    SetupShowContext(0, 0);
-    app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
-        platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
-    app.presentFrame = Present;
 
     if (options.mode == RunMode::Still) {
         run->lastFrame = std::llround(options.at * options.fps);
         run->firstShownFrame = run->lastFrame;
-    } else {
-        run->firstShownFrame = std::llround(options.from * options.fps);
-        if (options.to >= 0) run->lastFrame = std::llround(options.to * options.fps) - 1;
-        const platform::VideoFormat format{options.width, options.height, options.fps,
-                                           platform::kOutputRate};
-        if (!run->encoder.Start(options.out, format, &error)) return Fail(error);
-        run->encoder.SetStopCheck(QuitRequested);
+        return true;
     }
-    std::at_quick_exit(EndedByShow);
+    run->firstShownFrame = std::llround(options.from * options.fps);
+    if (options.to >= 0) run->lastFrame = std::llround(options.to * options.fps) - 1;
+    const platform::VideoFormat format{options.width, options.height, options.fps,
+                                       platform::kOutputRate};
+    if (!run->encoder.Start(options.out, format, error)) return false;
+    run->encoder.SetStopCheck(QuitRequested);
+    return true;
+}
 
+// The show's start-up as the window's shell runs it, with frames going to
+// the run and the sound mixed on the show's own clock.
+void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
+    AppContext& app = theApp;
+    SetupShowContext(0, 0);
+    app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
+        platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
+    app.presentFrame = Present;
     if (loader) {
         platform::GlContextHandle loaderContext =
             platform::CreateSharedGlContext(app.deviceContext, app.glContext);
-        std::thread(loader, loaderContext).detach();
+        run->loader = std::thread(loader, loaderContext);
     }
     SetSoundOutput(SoundOutput::Offline);
     if (startup) startup();
+}
 
+// Every frame from the show's start, on its own clock, until the last one
+// asked for, the show's end, an interruption or the encoder's failure.
+LoopEnd RunFrames(FrameRoutine frame) {
     run->wallStart = run->lastProgress = std::chrono::steady_clock::now();
-    // The show's end (event 107, or the music over) ends the process from
-    // inside a frame, through EndedByShow.
     for (run->frame = 0;; ++run->frame) {
-        if (run->lastFrame >= 0 && run->frame > run->lastFrame) break;
-        if (run->encoder.stopped() || QuitRequested()) Interrupted();
+        if (run->lastFrame >= 0 && run->frame > run->lastFrame) return LoopEnd::LastFrameDone;
+        if (run->encoder.stopped() || QuitRequested()) return LoopEnd::Interrupted;
         // The frame before the first one kept is drawn whole too: a scene that
         // does not clear shows what the frame before it left.
         (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
-        if (frame) frame();
+        if (frame && frame() == FrameResult::ShowEnded) return LoopEnd::ShowEnded;
         MixFrameSound();
+        if (run->encoderFailed) return LoopEnd::EncoderFailed;
         TickCountdownOnShowClock();
-        if (options.mode == RunMode::Capture) ReportProgress(false);
-        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= kLongestShowSeconds) break;
-    }
-    if (options.mode == RunMode::Still) {
-        if (!WritePng(options.out, run->pixels, options.width, options.height, &error)) {
-            return Fail(error);
+        if (Capturing()) ReportProgress(false);
+        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= kLongestShowSeconds) {
+            return LoopEnd::LongestShowDone;
         }
-        std::_Exit(0);
     }
-    Finish();
+}
+
+// A still is written when its frame was drawn; otherwise nothing is, and
+// the reason is told.
+int FinishStill(LoopEnd end) {
+    const std::string at = FormatShowTime(FrameSeconds(run->frame));
+    const std::string still = FormatShowTime(run->options.at);
+    if (end == LoopEnd::Interrupted) {
+        return Fail("interrupted at " + at + ", before the still's " + still);
+    }
+    if (end == LoopEnd::ShowEnded) {
+        return Fail("the show ends at " + at + ", before the still's " + still);
+    }
+    std::string error;
+    if (!WritePng(run->options.out, run->pixels, run->options.width, run->options.height, &error)) {
+        return Fail(error);
+    }
+    return 0;
+}
+
+// The encoder finishes the file with what it has. It is a capture only when
+// the encoder says so and a frame is in it; an interrupted one is kept but
+// still fails.
+int FinishCapture(LoopEnd end) {
+    const bool interrupted = end == LoopEnd::Interrupted;
+    if (interrupted) {
+        std::fprintf(stderr, "\ninterlude: interrupted at %s\n",
+                     FormatShowTime(FrameSeconds(run->frame)).c_str());
+    }
+    ReportProgress(true);
+    std::string error;
+    const bool finished = run->encoder.Finish(&error);
+    RelayEncoderWords();
+    // The encoder's own trouble is told first; a capture that came to no
+    // frame otherwise is the show's doing.
+    if (run->framesWritten == 0 && !run->encoderFailed) {
+        // An empty video would pass for a capture.
+        platform::RemoveFile(run->options.out.c_str());
+        if (interrupted) return 1;
+        const std::string from = FormatShowTime(run->options.from);
+        if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
+            return Fail("nothing captured: no frame at " + std::to_string(run->options.fps) +
+                        " a second lies from " + from + " to " + FormatShowTime(run->options.to));
+        }
+        return Fail("nothing captured: the show ends at " +
+                    FormatShowTime(FrameSeconds(run->frame)) + ", before " + from);
+    }
+    if (!finished) return Fail(error);
+    std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
+                 static_cast<long long>(run->framesWritten),
+                 FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());
+    return interrupted ? 1 : 0;
+}
+
+}  // namespace
+
+int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
+                     LoaderThreadRoutine loader) {
+    OffscreenRun state;
+    state.options = options;
+    run = &state;
+    std::string error;
+    int code = 0;
+    if (!PrepareOutput(&error)) {
+        code = Fail(error);
+    } else {
+        StartShow(startup, loader);
+        const LoopEnd end = RunFrames(frame);
+        code = options.mode == RunMode::Still ? FinishStill(end) : FinishCapture(end);
+    }
+    theApp.presentFrame = nullptr;
+    run = nullptr;
+    return code;
 }

@@ -62,8 +62,10 @@ void RehearsalStartup() {
     active->Begin();
 }
 
-void RehearsalFrame() {
+// The show's end pauses a rehearsal; the loop goes on.
+FrameResult RehearsalFrame() {
     active->Frame(showFrame);
+    return FrameResult::Drawn;
 }
 
 }  // namespace
@@ -73,14 +75,12 @@ Rehearsal::~Rehearsal() {
     active = nullptr;
     theApp.handleEvent = nullptr;
     theApp.presentFrame = nullptr;
-    SetShowEndRoutine(nullptr);
 }
 
 void Rehearsal::Install() {
     active = this;
     theApp.handleEvent = [](const platform::WindowEvent& event) { active->HandleEvent(event); };
     theApp.presentFrame = [] { active->Present(); };
-    SetShowEndRoutine([] { active->ShowEnded(); });
 }
 
 bool Rehearsal::Open(const std::string& timeline) {
@@ -142,9 +142,8 @@ void Rehearsal::Frame(FrameRoutine frame) {
     lastSeconds_ = MusicSeconds();
 
     CountFrame();
-    endedInFrame_ = false;
-    if (frame) frame();
-    if (endedInFrame_) {
+    if (frame && frame() == FrameResult::ShowEnded) {
+        ShowEnded();
         // The show's end draws nothing; the hall sees the picture go.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Present();
@@ -158,7 +157,6 @@ void Rehearsal::Present() {
 }
 
 void Rehearsal::ShowEnded() {
-    endedInFrame_ = true;
     if (!MusicPaused()) PauseMusic(true);
     const FrameReading& reading = LastFrameReading();
     const EventRule* end = FindEventRuleFor(EventAction::EndShow);

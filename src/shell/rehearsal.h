@@ -22,8 +22,8 @@ public:
     Rehearsal(const Rehearsal&) = delete;
     Rehearsal& operator=(const Rehearsal&) = delete;
 
-    // Makes this the rehearsal that the window's events, the presenting of
-    // each frame and the show's end go to.
+    // Makes this the rehearsal that the window's events and the presenting
+    // of each frame go to.
     void Install();
     // Compiles the timeline source and hands its tracks to the show's
     // start-up, which uses them in place of the files; false, with the
@@ -35,16 +35,14 @@ public:
     // One pass of the loop: a changed source is compiled again (its tracks
     // used only when it has no error), the loop wraps when the music has
     // just passed its end, then `frame` draws the show's frame; the status
-    // and error lines go over it when it is presented.
+    // and error lines go over it when it is presented. Where the show ends,
+    // the rehearsal pauses and shows a black picture with a note instead.
     void Frame(FrameRoutine frame);
     // Rehearsal keys first; the rest, and the countdown's tick unless
     // paused, go to the show's own handler.
     void HandleEvent(const platform::WindowEvent& event);
     // Draws the status and error lines and shows the frame.
     void Present();
-    // The show would end here (event 107, or its music over). Paused
-    // instead, and said so.
-    void ShowEnded();
 
     // The keys' actions.
     void TogglePause();
@@ -67,13 +65,15 @@ public:
 private:
     void Reload();
     void CountFrame();
+    // The show would end here (event 107, or its music over): paused
+    // instead, and said so.
+    void ShowEnded();
 
     std::string timeline_;
     platform::FileWatch watch_;
     std::vector<std::string> errors_;
     std::string message_;
     bool showStatus_ = true;
-    bool endedInFrame_ = false;
     double loopIn_ = 0.0;
     double loopOut_ = -1.0;  // negative: no loop
     double lastSeconds_ = 0.0;

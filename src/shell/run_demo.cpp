@@ -82,12 +82,14 @@ int32_t ShowHeight() {
     do {
         if (platform::PollEvent(&event)) {
             (app.handleEvent ? app.handleEvent : WindowProc)(event);
-        } else if (frame) {
-            frame();
+        } else if (frame && frame() == FrameResult::ShowEnded) {
+            break;  // at once: nothing more is drawn or shown
         }
     } while (event.kind != platform::EventKind::Quit);
 
-    // Nothing is released: the process takes the window, contexts and threads with it.
+    // Nothing is released: the process takes the window, its contexts, the
+    // sound's thread and the loader with it. The one place where the process
+    // ends other than by returning from main.
     std::_Exit(0);
 }
 

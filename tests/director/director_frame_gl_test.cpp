@@ -1,7 +1,7 @@
 // One frame of the director on a real context, from tracks holding one value
 // each: which scene a control value draws, what a frame that draws no scene
 // leaves on screen, how the event value reaches the aquarium, that event
-// 107 ends the process before anything is drawn, and that every rule of the
+// 107 ends the show before anything is drawn, and that every rule of the
 // show's rules is what its frame does.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0, 0, 0, 1);  // the show's own clear colour
         OpenGlCallLog();
-        RenderFrame();
+        result_ = RenderFrame();
         calls_ = CloseGlCallLog();
         pixels_ = window_.gl().ReadBackBuffer();
     }
@@ -168,6 +168,7 @@ protected:
     }
 
     ShowGlWindow window_{kWidth, kHeight};
+    FrameResult result_ = FrameResult::Drawn;
     std::vector<GlCall> calls_;
     std::vector<uint8_t> pixels_;
 };
@@ -325,32 +326,21 @@ TEST_F(DirectorFrame, SceneThreeLightsTheAquariumWithTheEventValue) {
     }
 }
 
-void ReportAtEnd() {
-    std::fprintf(stderr, "ended: %zu calls, %d presented\n", CloseGlCallLog().size(), presented);
-}
-
-// Event 107 ends the process with code 0 in its frame: nothing of that
-// frame is drawn or shown.
-TEST_F(DirectorFrame, EventOneHundredSevenEndsTheProcessBeforeDrawing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            trackc::ShowTracksFromText show(HeldValues(3, 107, kScrollerOnPicture));
-            std::at_quick_exit(ReportAtEnd);
-            OpenGlCallLog();
-            RenderFrame();
-            std::fprintf(stderr, "the frame went on\n");
-        },
-        testing::ExitedWithCode(0), "^ended: 0 calls, 0 presented\n$");
-    // 107.5 is 107 as well; 108 ends nothing.
-    EXPECT_EXIT(
-        {
-            trackc::ShowTracksFromText show(HeldValues(3, 107.5));
-            RenderFrame();
-            std::exit(3);
-        },
-        testing::ExitedWithCode(0), "");
+// Event 107 ends the show in its frame: nothing of that frame is drawn or
+// shown, and the frame tells the loop that runs it.
+TEST_F(DirectorFrame, EventOneHundredSevenEndsTheShowBeforeDrawing) {
+    for (double event : {107.0, 107.5}) {  // 107.5 is 107 as well
+        SCOPED_TRACE("event " + Number(event));
+        Reset();
+        RunFrame(HeldValues(3, event, kScrollerOnPicture));
+        EXPECT_EQ(result_, FrameResult::ShowEnded);
+        EXPECT_TRUE(calls_.empty()) << calls_.size() << " calls";
+        EXPECT_EQ(presented, 0);
+    }
+    // 108 ends nothing.
+    Reset();
     RunFrame(HeldValues(3, 108));
+    EXPECT_EQ(result_, FrameResult::Drawn);
     EXPECT_EQ(presented, 1);
 }
 
@@ -391,11 +381,6 @@ TEST_F(DirectorFrame, EachSceneRuleIsWhatItsFrameDraws) {
     }
 }
 
-bool showEnded = false;
-void NoteShowEnded() {
-    showEnded = true;
-}
-
 // The event table of the show's rules, row by row, in scene 3 (the
 // aquarium lit by control2): what each event value's frame plays, heard on
 // the offline mixer with a tone of its own for the music and each voice
@@ -418,11 +403,7 @@ TEST_F(DirectorFrame, EachEventRuleIsWhatItsFrameDoes) {
         // Muted before, so that bringing the music back is heard.
         const bool mutedBefore = rule.action == EventAction::MusicBack;
         platform::SetStreamVolume(musicStream, mutedBefore ? 0.0f : 1.0f);
-        showEnded = false;
-        SetShowEndRoutine(NoteShowEnded);
-
         RunFrame(HeldValues(litScene, value));
-        SetShowEndRoutine(nullptr);
         StereoFrames heard(2 * kRate / 10);
         platform::MixOffline(heard.data(), kRate / 10);
         // From 20 ms on: the volume glides for 5 ms.
@@ -438,11 +419,11 @@ TEST_F(DirectorFrame, EachEventRuleIsWhatItsFrameDoes) {
                 << kShowSounds[i].path;
         }
         if (rule.action == EventAction::EndShow) {
-            EXPECT_TRUE(showEnded);
+            EXPECT_EQ(result_, FrameResult::ShowEnded);
             EXPECT_TRUE(calls_.empty()) << "the frame that ends the show draws nothing";
             EXPECT_EQ(presented, 0);
         } else {
-            EXPECT_FALSE(showEnded);
+            EXPECT_EQ(result_, FrameResult::Drawn);
             EXPECT_FLOAT_EQ(SetBrightness(), rule.sceneParameter.value_or(float(value)));
             EXPECT_EQ(presented, 1);
         }

@@ -139,6 +139,19 @@ TEST_F(OnItsOwnDisplay, ARehearsalPicksUpEditsAndPlaysOnThroughErrors) {
     EXPECT_EQ(show_.WaitExit(10s), 0);
 }
 
+// Where the show would end (here event 107 at 0:01, on the silent clock of
+// a folder without music) a rehearsal pauses and stays; Escape still ends it.
+TEST_F(OnItsOwnDisplay, ARehearsalPausesAtTheShowsEndAndGoesOn) {
+    WriteText(folder_ / "sync.tracks", std::string(kTimeline) +
+                                           "track control2\n"
+                                           "    20     107   hold\n");
+    ASSERT_TRUE(Start({"--rehearse", "sync.tracks"}));
+    ASSERT_TRUE(WaitForStderr(show_, "interlude: rehearsing sync.tracks")) << show_.Stderr();
+    EXPECT_FALSE(show_.WaitExit(3s).has_value()) << show_.Stderr();
+    Xdotool({"key", "Escape"});
+    EXPECT_EQ(show_.WaitExit(10s), 0);
+}
+
 TEST_F(OnItsOwnDisplay, TheShowInANormalWindowOfTheSizeAskedFor) {
     ASSERT_TRUE(Start({"--window", "640x360"}));
     ASSERT_TRUE(WaitForMappedWindow(display_.name().c_str(), show_.pid(), 20s)) << show_.Stderr();
