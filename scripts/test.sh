@@ -79,6 +79,9 @@ if [[ "$windows" == yes ]]; then
   # The Wine prefix first (some 11 to 35 s), before tests start in parallel.
   scripts/wine-run.sh build-windows/tests/wine cmd /c exit
   (cd build-windows/tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
+  # The show itself: the Linux end-to-end tests run against it, stills beside
+  # the Linux build's, a fullscreen screenshot.
+  scripts/test-windows-show.sh
   echo "test.sh: the Windows part took $((SECONDS - windows_start)) s"
 fi
 

@@ -819,7 +819,8 @@ void PrepareMixer(Mixer& mixer) {
     mixer.fadeIn.resize(static_cast<size_t>(mixer.fadeFrames));
     for (int i = 0; i < mixer.fadeFrames; ++i) {
         // Equal power: the two gains' squares add up to one throughout.
-        mixer.fadeIn[i] = static_cast<float>(std::sin((i + 0.5) / mixer.fadeFrames * M_PI / 2));
+        mixer.fadeIn[i] =
+            static_cast<float>(std::sin((i + 0.5) / mixer.fadeFrames * std::numbers::pi / 2));
     }
 }
 

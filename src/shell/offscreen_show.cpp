@@ -182,7 +182,8 @@ bool PrepareOutput(std::string* error) {
     const ShowOptions& options = run->options;
     if (!platform::CheckWritable(options.out.c_str(), error)) return false;
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
-        *error = "--capture needs ffmpeg, which is not installed (Debian package ffmpeg)";
+        *error = std::string("--capture needs ffmpeg, which is not installed (") +
+                 platform::kWhereFfmpegGoes + ")";
         return false;
     }
     if (!platform::OpenWindowSystem(error)) return false;

@@ -43,5 +43,5 @@ struct ShowResult {
 ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, double timeoutSeconds);
 
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text);
