@@ -170,11 +170,15 @@ build_freetype() {
   cmake_install freetype
 }
 build_libsdl2() {
-  cmake_build libsdl2 "$tree" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  # Only what the show uses: video with OpenGL, events, timers, threads and
+  # sound. No renderers, game controllers, haptics, sensors or Vulkan.
+  cmake_build libsdl2 "$tree" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   cmake_install libsdl2
 }
 build_googletest() {
-  cmake_build googletest "$tree" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
+  cmake_build googletest "$tree" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
   cmake_install googletest
 }
 
@@ -186,6 +190,19 @@ declare -A uses=([libvorbis]=libogg [libspng]=zlib [freetype]=zlib)
 refresh_lists
 toolchain_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 declare -A stamp
+# The libraries are built side by side, each once those it uses are done:
+# much of each build is its configure step, which runs on one core.
+declare -A builder
+failed=no
+wait_for() {
+  local package=$1
+  [[ -n "${builder[$package]:-}" ]] || return 0
+  if ! wait "${builder[$package]}"; then
+    echo "windows-deps: $package failed to build" >&2
+    failed=yes
+  fi
+  builder[$package]=""
+}
 for package in "${packages[@]}"; do
   version=$(fetch "$package")
   recipe=$(declare -f "build_$package" cmake_build cmake_install unpack)
@@ -196,10 +213,17 @@ for package in "${packages[@]}"; do
   if [[ -f "$deps/stamps/$package" && $(<"$deps/stamps/$package") == "$key" ]]; then
     continue
   fi
+  for used in ${uses[$package]:-}; do wait_for "$used"; done
+  [[ "$failed" == yes ]] && break
   echo "windows-deps: building $package $version"
   rm -f "$deps/stamps/$package"
-  unpack "$package" "$version"
-  tree=$deps/src/$package
-  "build_$package"
-  echo "$key" >"$deps/stamps/$package"
+  (
+    unpack "$package" "$version"
+    tree=$deps/src/$package
+    "build_$package"
+    echo "$key" >"$deps/stamps/$package"
+  ) &
+  builder[$package]=$!
 done
+for package in "${packages[@]}"; do wait_for "$package"; done
+[[ "$failed" == no ]]

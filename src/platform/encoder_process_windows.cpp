@@ -220,9 +220,9 @@ public:
     double Now() const override { return static_cast<double>(GetTickCount64()) / 1000.0; }
 
     FileFacts Inspect(const std::string& path) const override {
-        HANDLE file =
-            CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE file = CreateFileW(Widen(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE) return {};
         FileFacts facts{true, false, 0};
         BY_HANDLE_FILE_INFORMATION info;
@@ -285,12 +285,12 @@ private:
 // opens it by name.
 bool MakePipe(const std::wstring& name, bool outbound, DWORD bytes, HANDLE* ours,
               HANDLE* encoderEnd) {
-    *ours = CreateNamedPipeW(name.c_str(),
-                             (outbound ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND) |
-                                 FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
-                                 PIPE_REJECT_REMOTE_CLIENTS,
-                             1, outbound ? bytes : 0, outbound ? 0 : bytes, 0, nullptr);
+    *ours = CreateNamedPipeW(
+        name.c_str(),
+        (outbound ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND) | FILE_FLAG_OVERLAPPED |
+            FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+        outbound ? bytes : 0, outbound ? 0 : bytes, 0, nullptr);
     if (*ours == INVALID_HANDLE_VALUE) {
         *ours = nullptr;
         return false;
@@ -309,7 +309,8 @@ bool MakePipe(const std::wstring& name, bool outbound, DWORD bytes, HANDLE* ours
 std::wstring ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return L"";
         if (length < path.size()) {
             path.resize(length);
@@ -424,10 +425,10 @@ std::unique_ptr<EncoderProcess> StartEncoderProcess(const std::vector<std::strin
     PROCESS_INFORMATION process{};
     // No console of its own (none pops up) and none shared: Ctrl+C reaches
     // only the show, which then ends the file itself.
-    const BOOL started = CreateProcessW(
-        Widen(argv[0]).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, nullptr,
-        &startup, &process);
+    const BOOL started =
+        CreateProcessW(Widen(argv[0]).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr,
+                       nullptr, &startup, &process);
     if (!started) {
         CloseIfOpen(&job);
         return fail("ffmpeg cannot be started");

@@ -27,7 +27,8 @@ std::string StandIn() {
 
 // A folder of its own, under a name with a space and a letter beyond ASCII.
 fs::path OutputFolder(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / fs::u8path(std::string("encoder ë ") + name);
+    const fs::path folder =
+        fs::temp_directory_path() / fs::u8path(std::string("encoder ë ") + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -41,7 +42,7 @@ struct Capture {
 
 // Feeds kFrames frames and their sound to the stand-in started as `mode`.
 Capture FeedStandIn(const std::string& mode, const std::string& out,
-            const std::vector<std::string>& extra = {}) {
+                    const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = {StandIn(), mode, platform::EncoderSoundInput(), out};
     argv.insert(argv.end(), extra.begin(), extra.end());
     Capture capture;
@@ -62,8 +63,8 @@ TEST(EncoderProcess, HandsOverBothInputsWholeAndTheArgumentsAsWritten) {
     const fs::path folder = OutputFolder("copies");
     const std::string out = (folder / "the capture.mkv").string();
     // Quotes, backslashes before a quote and at the end, an empty one.
-    const std::vector<std::string> extra = {"say \"hi\"", "a\\\\\"b", "ends\\", "", "tab\there",
-                                            "ë"};
+    const std::vector<std::string> extra = {"say \"hi\"", "a\\\\\"b",  "ends\\",
+                                            "",           "tab\there", "ë"};
     const Capture capture = FeedStandIn("copies", out, extra);
     ASSERT_TRUE(capture.finished) << capture.error;
     EXPECT_EQ(capture.framesTaken, kFrames);
@@ -73,8 +74,8 @@ TEST(EncoderProcess, HandsOverBothInputsWholeAndTheArgumentsAsWritten) {
     std::getline(file, line);
     const int64_t pictureBytes = int64_t(kFrames) * kFormat.width * kFormat.height * 4;
     const int64_t soundBytes = int64_t(kFrames) * (kFormat.audioRate / kFormat.fps) * 4;
-    EXPECT_EQ(line, "picture=" + std::to_string(pictureBytes) +
-                        " sound=" + std::to_string(soundBytes));
+    EXPECT_EQ(line,
+              "picture=" + std::to_string(pictureBytes) + " sound=" + std::to_string(soundBytes));
     std::vector<std::string> received;
     while (std::getline(file, line)) received.push_back(line);
     ASSERT_EQ(received.size(), 4 + extra.size());

@@ -65,8 +65,8 @@ int main() {
     std::thread soundReader([&] { soundBytes = ReadToEnd(sound); });
     const uint64_t pictureBytes = ReadToEnd(GetStdHandle(STD_INPUT_HANDLE));
     soundReader.join();
-    std::string report = "picture=" + std::to_string(pictureBytes) +
-                         " sound=" + std::to_string(soundBytes) + "\n";
+    std::string report =
+        "picture=" + std::to_string(pictureBytes) + " sound=" + std::to_string(soundBytes) + "\n";
     for (int i = 0; i < count; ++i) report += Utf8(args[i]) + "\n";
     HANDLE out = CreateFileW(args[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 4;
