@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/countdown.h"
+#include "director/break_fit.h"
 #include "timeline/break_plan.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
@@ -49,8 +50,8 @@ const ShowTimeline& Show() {
 BreakTimeline Facts() {
     BreakTimeline timeline;
     std::vector<std::string> problems;
-    if (!ReadBreakTimeline(&Show().control1, &Show().control2, *Show().source.loop,
-                           kCountdownFromSeconds, kMusicRows, &timeline, &problems)) {
+    if (!ReadBreakTimeline(&Show().control1, &Show().control2, *Show().source.loop, kMusicRows,
+                           &timeline, &problems)) {
         std::fprintf(stderr, "the show's loop section does not fit it\n");
         std::exit(1);
     }

@@ -1,8 +1,9 @@
 // Preloaded into the show by show_process_bench (LD_PRELOAD): notes when the
 // show comes back from the library calls that mark the steps of its start-up,
 // up to its first presented frame, without touching the show's own code.
-// Each mark is one line "<name> <CLOCK_MONOTONIC seconds> <peak resident kB>"
-// appended to the file named by INTERLUDE_LAUNCH_MARKS.
+// Each mark is one line "<name> <CLOCK_MONOTONIC seconds> <peak resident kB>
+// <CPU seconds of all the show's threads so far>" appended to the file named
+// by INTERLUDE_LAUNCH_MARKS.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@ void Mark(const char* name) {
     if (!path) return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[128];
-    const int length = std::snprintf(line, sizeof line, "%s %ld.%09ld %ld\n", name,
-                                     static_cast<long>(now.tv_sec), now.tv_nsec, PeakResidentKb());
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    char line[160];
+    const int length = std::snprintf(line, sizeof line, "%s %ld.%09ld %ld %ld.%09ld\n", name,
+                                     static_cast<long>(now.tv_sec), now.tv_nsec, PeakResidentKb(),
+                                     static_cast<long>(cpu.tv_sec), cpu.tv_nsec);
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     if (write(fd, line, static_cast<size_t>(length)) < 0) {

@@ -3,6 +3,9 @@
 //
 //   ./build/bench/show_process_bench          (from anywhere, with DISPLAY)
 //
+// It times the executable built beside it, or the one INTERLUDE_EXE names:
+// two builds compared by one benchmark, with the same pictures and steps.
+//
 // BM_LaunchToFirstFrame: from starting the executable to its first presented
 // frame. Each counter is one step of the way, in ms, measured by
 // launch_marks (preloaded) where the show returns from the library call
@@ -13,7 +16,9 @@
 // the sound output, `7 files and fonts` reading the sounds and tracks and
 // building both outline fonts, `8 wait` the wait for the loader, `9 frame`
 // starting the music and the first frame. `textures` is when the loader
-// finished, counted from the start.
+// finished, counted from the start; `cpu` the processor time all the show's
+// threads took up to the first frame, which a machine busy with other work
+// changes less than the others.
 //
 // BM_PeakMemory: the show held on its heaviest scene (the aquarium with the
 // twelve fish of school 8, the clock and the scroller) for three seconds
@@ -108,13 +113,14 @@ struct MarkLine {
     std::string name;
     double at;
     long peakKb;
+    double cpuSeconds;
 };
 
 std::vector<MarkLine> ReadMarks(const fs::path& file) {
     std::vector<MarkLine> marks;
     std::ifstream in(file);
     MarkLine mark;
-    while (in >> mark.name >> mark.at >> mark.peakKb) marks.push_back(mark);
+    while (in >> mark.name >> mark.at >> mark.peakKb >> mark.cpuSeconds) marks.push_back(mark);
     return marks;
 }
 
@@ -131,7 +137,8 @@ pid_t StartShow(const ShowFolder& folder, const std::vector<std::string>& args,
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back(std::string("LD_PRELOAD=") + LAUNCH_MARKS_LIBRARY);
     env.push_back("INTERLUDE_LAUNCH_MARKS=" + marks.string());
-    std::vector<std::string> argv = {INTERLUDE_EXE};
+    const char* other = std::getenv("INTERLUDE_EXE");
+    std::vector<std::string> argv = {other && *other ? other : INTERLUDE_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
 
     std::vector<char*> argp, envp;
@@ -197,6 +204,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         {"9 frame", "first-frame"}};
     std::map<std::string, double> totals;
     double texturesTotal = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         fs::remove(marks);
         const double start = Now();
@@ -211,6 +219,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         std::map<std::string, double> at;
         std::map<std::string, int> seen;
         for (const MarkLine& mark : ReadMarks(marks)) {
+            if (mark.name == "first-frame") cpuTotal += mark.cpuSeconds;
             const int n = ++seen[mark.name];
             at[n == 1 && mark.name != "context" && mark.name != "font"
                    ? mark.name
@@ -228,6 +237,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     const double runs = double(state.iterations());
     for (const auto& [step, seconds] : totals) state.counters[step] = 1000.0 * seconds / runs;
     state.counters["textures"] = 1000.0 * texturesTotal / runs;
+    state.counters["cpu"] = 1000.0 * cpuTotal / runs;
 }
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

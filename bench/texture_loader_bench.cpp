@@ -1,8 +1,20 @@
-// The texture loader with the show's own pictures: time from the thread's
-// start to its counter, and each picture's decode and scale on its own.
-// Run from the repository root with a display:
+// The texture loader with the show's own pictures. Run from the repository
+// root with a display:
 //   DISPLAY=:0 build/bench/texture_loader_bench
+//
+// BM_LoaderThreadToCounter: from the thread's start to its counter, with and
+// without mipmaps, with the decode workers limited to 1 and 2 and as many
+// as the machine has cores (0). The CPU column is the whole process's, all
+// threads together: on a machine shared with other work it moves less than
+// the time.
+// BM_Mipmaps: one texture's level 0 and mipmaps as the loader thread makes
+// them, driver (glGenerateMipmap) against processor (the levels made by a
+// worker, timed apart in `worker ms`, and uploaded with level 0).
+// BM_DecodeAndScale: each picture's decode and stretch on its own.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <GL/gl.h>
 
 #include <chrono>
 #include <string>
@@ -19,8 +31,16 @@
 namespace {
 
 BenchWindow& Window() {
-    static BenchWindow window(64, 64);
+    static BenchWindow window = [] {
+        // Large blocks come from the system and go back to it, as in the show.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        return BenchWindow(64, 64);
+    }();
     return window;
+}
+
+GenerateMipmapFn DriverMipmaps() {
+    return reinterpret_cast<GenerateMipmapFn>(platform::GlProcAddress("glGenerateMipmap"));
 }
 
 void BM_LoaderThreadToCounter(benchmark::State& state) {
@@ -30,10 +50,8 @@ void BM_LoaderThreadToCounter(benchmark::State& state) {
         return;
     }
     theApp.deviceContext = w.window();
-    theApp.generateMipmap =
-        state.range(0)
-            ? reinterpret_cast<GenerateMipmapFn>(platform::GlProcAddress("glGenerateMipmap"))
-            : nullptr;
+    theApp.generateMipmap = state.range(0) ? DriverMipmaps() : nullptr;
+    SetTextureWorkerCount(static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
         TexturesLoaded = 0;
         platform::GlContextHandle shared = platform::CreateSharedGlContext(w.window(), w.context());
@@ -44,17 +62,101 @@ void BM_LoaderThreadToCounter(benchmark::State& state) {
         auto end = std::chrono::steady_clock::now();
         loader.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // The next load allocates its textures afresh, as the show's does.
+        state.PauseTiming();
+        for (const TextureFile& file : kTextureFiles) glDeleteTextures(1, &file.number);
+        glDeleteTextures(1, &kTextureEmbeddedPicture);
+        glFinish();
+        state.ResumeTiming();
     }
+    SetTextureWorkerCount(0);
+    if (!TextureLoadProblems().empty()) state.SkipWithError(TextureLoadProblems()[0].c_str());
 }
 BENCHMARK(BM_LoaderThreadToCounter)
-    ->ArgName("mipmaps")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"mipmaps", "workers"})
+    ->ArgsProduct({{1, 0}, {1, 2, 0}})
     ->UseManualTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Decode and stretch to 1024 x 1024, no GL: where the loader's time goes.
+// One stretched picture of the show's: its level 0 and its levels.
+struct Levels {
+    platform::Image level0;
+    std::vector<platform::Image> below;
+};
+
+bool MakeLevels(const platform::Image& level0, Levels* levels) {
+    levels->level0 = level0;
+    levels->below.resize(10);
+    const platform::Image* above = &levels->level0;
+    for (platform::Image& level : levels->below) {
+        if (!platform::MipmapLevelBelow(*above, &level)) return false;
+        above = &level;
+    }
+    return true;
+}
+
+void Upload(int level, const platform::Image& image) {
+    glTexImage2D(GL_TEXTURE_2D, level, 4, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+}
+
+// range(0): 0 the driver's mipmaps, 1 the processor's.
+void BM_Mipmaps(benchmark::State& state) {
+    BenchWindow& w = Window();
+    if (!w.ok()) {
+        state.SkipWithError("no GL context: set DISPLAY");
+        return;
+    }
+    platform::Image decoded, level0;
+    if (!platform::DecodeImageFile("res/pebbles_diff.jpg", &decoded) ||
+        !platform::ScaleImage(decoded, kTextureSize, kTextureSize, &level0)) {
+        state.SkipWithError("res/ pictures not found: run from the repository root");
+        return;
+    }
+    const bool processor = state.range(0) == 1;
+    state.SetLabel(processor ? "processor" : "driver");
+    const GenerateMipmapFn generate = DriverMipmaps();
+    GLuint texture = 0;
+    double workerSeconds = 0;
+    Levels levels;  // reused, as the workers reuse a picture's memory
+    for (auto _ : state) {
+        if (processor) {
+            auto start = std::chrono::steady_clock::now();
+            MakeLevels(level0, &levels);
+            workerSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        auto start = std::chrono::steady_clock::now();
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (processor) {
+            for (size_t i = 0; i < levels.below.size(); ++i) Upload(int(i) + 1, levels.below[i]);
+        }
+        Upload(0, level0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        if (!processor) generate(GL_TEXTURE_2D);
+        glFinish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        glDeleteTextures(1, &texture);
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["worker ms"] = 1000.0 * workerSeconds / double(state.iterations());
+}
+BENCHMARK(BM_Mipmaps)
+    ->ArgName("processor")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(48);
+
+// Decode and stretch to 1024 x 1024, no GL: where the workers' time goes.
 void BM_DecodeAndScale(benchmark::State& state) {
     std::vector<uint8_t> bytes;
     int index = static_cast<int>(state.range(0));
@@ -69,8 +171,9 @@ void BM_DecodeAndScale(benchmark::State& state) {
         bytes.assign(picture.data, picture.data + picture.size);
         state.SetLabel("embedded picture");
     }
+    // Kept from picture to picture, as a worker keeps them.
+    platform::Image decoded, scaled;
     for (auto _ : state) {
-        platform::Image decoded, scaled;
         platform::DecodeImageAtLeast(bytes, kTextureSize, kTextureSize, &decoded);
         platform::ScaleImage(decoded, kTextureSize, kTextureSize, &scaled);
         benchmark::DoNotOptimize(scaled.pixels.data());

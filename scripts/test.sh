@@ -5,7 +5,9 @@
 #   scripts/test.sh              the test command (CI runs exactly this); it
 #                                first checks the sources' format (scripts/format.sh)
 #   scripts/test.sh --sanitize   the same tests built with AddressSanitizer,
-#                                UndefinedBehaviorSanitizer and leak detection
+#                                UndefinedBehaviorSanitizer and leak detection,
+#                                then the texture loader's tests with
+#                                ThreadSanitizer (which excludes the others)
 #   scripts/test.sh --linux-only the test command without its Windows part (the
 #                                Windows build's tests under Wine); CI never
 #                                skips it
@@ -67,10 +69,19 @@ else
 fi
 # Every option stated, so that no earlier configuration of the folder changes it.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
-  -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE="$sanitize" >/dev/null
+  -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE="$sanitize" \
+  -DINTERLUDE_TSAN=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
-[[ "$sanitize" == ON ]] && exit 0
+
+if [[ "$sanitize" == ON ]]; then
+  # The loader's threads under ThreadSanitizer, in a build of their own.
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
+    -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE=OFF -DINTERLUDE_TSAN=ON >/dev/null
+  cmake --build build-tsan -j"$jobs" --target texture_loader_gl_test
+  (cd build-tsan && ctest --output-on-failure --no-tests=error -R '^TextureLoaderTest\.' --timeout 600)
+  exit 0
+fi
 
 # The Windows build's tests, cross-built and run under Wine on the same display.
 if [[ "$windows" == yes ]]; then

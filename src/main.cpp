@@ -6,6 +6,7 @@
 #include "assets/texture_loader.h"
 #include "director/director.h"
 #include "platform/process_start.h"
+#include "shell/break_options.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"
 #include "shell/rehearsal.h"
@@ -22,12 +23,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
     }
+    if (options.mode == RunMode::Help) {
+        std::fputs(ShowUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.mode == RunMode::Version) {
+        std::printf("interlude %s\n", INTERLUDE_VERSION);
+        return 0;
+    }
+    if (const int code = SetUpBreak(options); code >= 0) return code;
+    // The pictures need no window: their decoding overlaps the window
+    // system's and the GL driver's start, and the loader thread takes them up.
+    if (options.mode != RunMode::Plan) StartPreparingTextures();
     switch (options.mode) {
         case RunMode::Help:
-            std::fputs(ShowUsage().c_str(), stdout);
-            return 0;
         case RunMode::Version:
-            std::printf("interlude %s\n", INTERLUDE_VERSION);
+        case RunMode::Plan:
             return 0;
         case RunMode::Still:
         case RunMode::Capture:

@@ -1,5 +1,9 @@
 // The break countdown: started by the timeline, ticked once a second by the
 // window's timer, drawn by the clock. Main thread only.
+//
+// A show fitted to a break (--for, --until) shows instead the time left to
+// the break's end, from a clock of its own that runs from the first frame;
+// the countdown above keeps running unseen.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +18,33 @@ extern bool CountdownRunning;
 
 // One second off while running; stops at 00:00.
 void TickCountdown();
+
+// The clock's digits: minutes and seconds, and from 100 minutes left on
+// hours before them.
+struct ClockFace {
+    bool withHours = false;
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    bool operator==(const ClockFace&) const = default;
+};
+
+// The face for `secondsLeft`: whole seconds rounded up, so that it turns to
+// 00:00 at the end itself and not a second before; 00:00 after it.
+ClockFace FaceOfSecondsLeft(double secondsLeft);
+
+// Seconds since the first frame, on a clock that never jumps.
+using ShowClock = double (*)();
+
+// From now on the clock shows the time left to the break's end,
+// `breakSeconds` after the first frame, as `clock` counts (null: the
+// system's monotonic clock, from this call).
+void StartBreakClock(double breakSeconds, ShowClock clock);
+// Back to the countdown alone.
+void StopBreakClock();
+bool BreakClockShown();
+// Seconds left to the break's end; 0 when no break clock is shown.
+double BreakSecondsLeft();
+
+// What the clock shows now: the break's time left, or the countdown.
+ClockFace CountdownFace();

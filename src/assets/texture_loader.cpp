@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <system_error>
@@ -56,33 +58,60 @@ struct TextureJob {
     GLint wrap = GL_REPEAT;
 };
 
-// Decoded, stretched to the texture's square and flipped where asked.
-bool PreparePixels(std::span<const uint8_t> encoded, bool flip, platform::Image* pixels,
-                   std::string* error) {
+// A picture ready for its texture: level 0, stretched to the square and
+// flipped where asked, and the mipmap levels below it down to 1 x 1.
+struct PreparedPicture {
+    platform::Image level0;
+    std::vector<platform::Image> levels;
+};
+
+// What a worker keeps from one picture to the next. Fresh memory costs a
+// page fault every 4 KiB, which in a virtual machine can outweigh the
+// decoding itself.
+struct DecodeScratch {
+    std::vector<uint8_t> file;
     platform::Image decoded;
+};
+
+bool PreparePixels(std::span<const uint8_t> encoded, bool flip, DecodeScratch* scratch,
+                   PreparedPicture* picture, std::string* error) {
+    platform::Image& decoded = scratch->decoded;
     if (!platform::DecodeImageAtLeast(encoded, kTextureSize, kTextureSize, &decoded, error)) {
         return false;
     }
     if (decoded.width == kTextureSize && decoded.height == kTextureSize) {
-        *pixels = std::move(decoded);
-    } else if (!platform::ScaleImage(decoded, kTextureSize, kTextureSize, pixels)) {
+        std::swap(decoded, picture->level0);
+    } else if (!platform::ScaleImage(decoded, kTextureSize, kTextureSize, &picture->level0)) {
         *error = "cannot be scaled";
         return false;
     }
-    if (flip) platform::FlipImageVertically(pixels);
+    if (flip) platform::FlipImageVertically(&picture->level0);
+    // Made here rather than by the driver: see UploadTexture.
+    size_t count = 0;
+    for (int side = kTextureSize; side > 1; side /= 2) ++count;
+    picture->levels.resize(count);
+    const platform::Image* above = &picture->level0;
+    for (platform::Image& level : picture->levels) {
+        if (!platform::MipmapLevelBelow(*above, &level)) {
+            *error = "out of memory for its mipmaps";
+            return false;
+        }
+        above = &level;
+    }
     return true;
 }
 
 // False with "<picture>: <why>" in *problem.
-bool PrepareJob(const TextureJob& job, platform::Image* pixels, std::string* problem) {
+bool PrepareJob(const TextureJob& job, DecodeScratch* scratch, PreparedPicture* picture,
+                std::string* problem) {
     std::string error;
     bool ok = false;
     if (!job.path) {
-        ok = PreparePixels(job.memory, job.flip, pixels, &error);
+        ok = PreparePixels(job.memory, job.flip, scratch, picture, &error);
     } else {
-        std::vector<uint8_t> bytes;
-        ok = platform::ReadFileBytes(job.path, &bytes, &error, platform::kMaxImageFileBytes) &&
-             PreparePixels(bytes, job.flip, pixels, &error);
+        ok = platform::ReadFileBytes(job.path, &scratch->file, &error,
+                                     platform::kMaxImageFileBytes) &&
+             PreparePixels(scratch->file, job.flip, scratch, picture, &error);
         // The reader's reasons already name the file.
         if (!ok && error.rfind(job.path, 0) != 0) error = std::string(job.path) + ": " + error;
     }
@@ -90,28 +119,41 @@ bool PrepareJob(const TextureJob& job, platform::Image* pixels, std::string* pro
     return ok;
 }
 
-// The pixels are freed once the GL holds its copy, before the mipmaps are made.
-void UploadTexture(const AppContext* app, const TextureJob& job, platform::Image pixels) {
+void UploadLevel(int level, const platform::Image& pixels) {
+    glTexImage2D(GL_TEXTURE_2D, level, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.pixels.data());
+}
+
+// The mipmaps are built where the driver has glGenerateMipmap, but by the
+// workers: on llvmpipe the driver's take longer than the worker's and an
+// upload of the levels together, and come out the same. They are never
+// sampled (the minifying filter stays GL_LINEAR). The levels go first: the
+// driver then sets aside room for all of them at once, instead of moving
+// level 0 when the next arrives.
+void UploadTexture(const AppContext* app, const TextureJob& job, const PreparedPicture& picture) {
     glBindTexture(GL_TEXTURE_2D, job.number);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.pixels.data());
-    pixels = {};
+    if (app->generateMipmap) {
+        for (size_t i = 0; i < picture.levels.size(); ++i) {
+            UploadLevel(static_cast<int>(i + 1), picture.levels[i]);
+        }
+    }
+    UploadLevel(0, picture.level0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, job.wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, job.wrap);
-    // Built but never sampled: the minifying filter stays GL_LINEAR.
-    if (app->generateMipmap) app->generateMipmap(GL_TEXTURE_2D);
 }
 
 void LoadJob(const AppContext* app, const TextureJob& job) {
-    platform::Image pixels;
+    DecodeScratch scratch;
+    PreparedPicture picture;
     std::string problem;
-    if (PrepareJob(job, &pixels, &problem)) UploadTexture(app, job, std::move(pixels));
+    if (PrepareJob(job, &scratch, &picture, &problem)) UploadTexture(app, job, picture);
 }
 
 std::vector<std::string> loadProblems;
+std::atomic<unsigned> workerCount{0};
 
 std::vector<TextureJob> AllJobs() {
     std::vector<TextureJob> jobs;
@@ -127,93 +169,151 @@ std::vector<TextureJob> AllJobs() {
     return jobs;
 }
 
-// Decoding runs on helper threads while this thread uploads, in table
-// order, whatever is ready; a job no helper has taken yet it decodes itself.
-class TexturePipeline {
+// The workers, taking the jobs in table order, and the pictures they have
+// made, waiting for the thread that uploads them.
+class PictureWorkers {
 public:
-    explicit TexturePipeline(std::vector<TextureJob> jobs)
-        : jobs_(std::move(jobs)), slots_(jobs_.size()) {}
+    struct Ready {
+        size_t job = 0;
+        bool ok = false;
+        std::string problem;
+        PreparedPicture picture;
+    };
 
-    // Loads every job; returns the problems, in job order.
-    std::vector<std::string> Run(const AppContext* app) {
-        std::vector<std::string> problems;
-        unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        std::vector<std::thread> threads;
-        for (unsigned i = 0; i < helpers; ++i) {
+    explicit PictureWorkers(std::vector<TextureJob> jobs) : jobs_(std::move(jobs)) {}
+
+    // Starts workers until there are `count`, or one for each picture (fewer
+    // if the system refuses threads; with none, TakeReady decodes itself).
+    void Staff(unsigned count) {
+        std::lock_guard lock(mutex_);
+        while (threads_.size() < std::min<size_t>(count, jobs_.size())) {
             try {
-                threads.emplace_back(&TexturePipeline::DecodeAhead, this);
+                threads_.emplace_back(&PictureWorkers::Work, this);
             } catch (const std::system_error&) {
-                break;  // fewer helpers; this thread takes up the slack
+                break;
             }
         }
-        for (size_t i = 0; i < jobs_.size(); ++i) {
-            platform::Image pixels;
-            bool ok = false;
-            std::string problem;
-            if (Claim(i)) {
-                ok = PrepareJob(jobs_[i], &pixels, &problem);
-            } else {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return slots_[i].state == Slot::Ready; });
-                ok = slots_[i].ok;
-                pixels = std::move(slots_[i].pixels);
-                problem = std::move(slots_[i].problem);
-            }
-            if (ok) UploadTexture(app, jobs_[i], std::move(pixels));
-            if (!ok) problems.push_back(std::move(problem));
-            pixels = {};
-            std::lock_guard lock(mutex_);
-            uploaded_ = i + 1;
-            changed_.notify_all();
-        }
-        for (std::thread& thread : threads) thread.join();
-        return problems;
+        maxHeld_ = threads_.size() + kPicturesWaiting;
+        changed_.notify_all();
     }
 
-private:
-    struct Slot {
-        enum State { Waiting, Claimed, Ready };
-        State state = Waiting;
-        bool ok = false;
-        platform::Image pixels;
-        std::string problem;
-    };
-    // Decoded pictures waiting for upload hold 4 MiB each: keep a few.
-    static constexpr size_t kMaxAhead = 4;
+    ~PictureWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
 
-    bool Claim(size_t i) {
-        std::lock_guard lock(mutex_);
-        if (slots_[i].state != Slot::Waiting) return false;
-        slots_[i].state = Slot::Claimed;
+    const std::vector<TextureJob>& jobs() const { return jobs_; }
+
+    // The next picture made, as soon as there is one; false once every job
+    // has been handed out.
+    bool TakeReady(Ready* ready) {
+        std::unique_lock lock(mutex_);
+        if (handedOut_ == jobs_.size()) return false;
+        if (threads_.empty()) {
+            ready->job = nextJob_++;
+            lock.unlock();
+            ready->problem.clear();
+            ready->ok =
+                PrepareJob(jobs_[ready->job], &ownScratch_, &ready->picture, &ready->problem);
+            lock.lock();
+        } else {
+            changed_.wait(lock, [&] { return !ready_.empty(); });
+            *ready = std::move(ready_.front());
+            ready_.pop_front();
+            --held_;
+        }
+        ++handedOut_;
+        lock.unlock();
+        changed_.notify_all();
         return true;
     }
 
-    void DecodeAhead() {
-        for (size_t i = 0; i < jobs_.size(); ++i) {
+    // A picture's memory once it is uploaded: the next picture reuses it;
+    // after the last has been taken up it is freed.
+    void GiveBack(PreparedPicture picture) {
+        std::lock_guard lock(mutex_);
+        if (nextJob_ < jobs_.size()) spare_.push_back(std::move(picture));
+    }
+
+private:
+    // Pictures being made or waiting, not yet taken up for upload, are at
+    // most the workers' count and this many more; each holds 5.3 MiB (level
+    // 0 and its mipmaps). With the one being uploaded and the one given back,
+    // no more pictures' memory exists than workers + 4.
+    static constexpr size_t kPicturesWaiting = 2;
+
+    void Work() {
+        DecodeScratch scratch;
+        for (;;) {
+            Ready made;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return i < uploaded_ + kMaxAhead; });
-                if (slots_[i].state != Slot::Waiting) continue;
-                slots_[i].state = Slot::Claimed;
+                changed_.wait(lock, [&] {
+                    return stopping_ || nextJob_ == jobs_.size() || held_ < maxHeld_;
+                });
+                if (stopping_ || nextJob_ == jobs_.size()) return;
+                made.job = nextJob_++;
+                ++held_;
+                if (!spare_.empty()) {
+                    made.picture = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
-            platform::Image pixels;
-            std::string problem;
-            bool ok = PrepareJob(jobs_[i], &pixels, &problem);
-            std::lock_guard lock(mutex_);
-            slots_[i].ok = ok;
-            slots_[i].pixels = std::move(pixels);
-            slots_[i].problem = std::move(problem);
-            slots_[i].state = Slot::Ready;
+            made.ok = PrepareJob(jobs_[made.job], &scratch, &made.picture, &made.problem);
+            {
+                std::lock_guard lock(mutex_);
+                ready_.push_back(std::move(made));
+            }
             changed_.notify_all();
         }
     }
 
-    std::vector<TextureJob> jobs_;
-    std::vector<Slot> slots_;
+    const std::vector<TextureJob> jobs_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    size_t uploaded_ = 0;
+    std::vector<std::thread> threads_;
+    size_t maxHeld_ = 0;
+    size_t nextJob_ = 0;    // the first job no one has started
+    size_t held_ = 0;       // started by a worker and not yet handed out
+    size_t handedOut_ = 0;  // taken by the uploading thread
+    std::deque<Ready> ready_;
+    std::vector<PreparedPicture> spare_;
+    bool stopping_ = false;
+    DecodeScratch ownScratch_;  // without workers
 };
+
+// As many as the machine has cores, unless told otherwise.
+unsigned WorkerCount() {
+    const unsigned count = workerCount.load();
+    return count > 0 ? count : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Workers set going by StartPreparingTextures, until a load takes them over.
+std::atomic<PictureWorkers*> startedWorkers{nullptr};
+
+// Uploads every picture as it is ready; returns the problems in table order.
+std::vector<std::string> UploadAll(const AppContext* app, PictureWorkers& workers) {
+    std::vector<std::string> problemOf(workers.jobs().size());
+    PictureWorkers::Ready ready;
+    while (workers.TakeReady(&ready)) {
+        if (ready.ok) {
+            UploadTexture(app, workers.jobs()[ready.job], ready.picture);
+        } else {
+            problemOf[ready.job] = std::move(ready.problem);
+        }
+        workers.GiveBack(std::move(ready.picture));
+        ready.picture = {};
+    }
+    std::vector<std::string> problems;
+    for (std::string& problem : problemOf) {
+        if (!problem.empty()) problems.push_back(std::move(problem));
+    }
+    return problems;
+}
 
 }  // namespace
 
@@ -231,9 +331,24 @@ const std::vector<std::string>& TextureLoadProblems() {
     return loadProblems;
 }
 
+void SetTextureWorkerCount(unsigned count) {
+    workerCount = count;
+}
+
+void StartPreparingTextures() {
+    auto* workers = new PictureWorkers(AllJobs());
+    // One core is left to the thread that opens the window and loads the
+    // GL driver meanwhile.
+    workers->Staff(std::max(1u, WorkerCount() - 1));
+    // Left running if no load follows: the process ends with them.
+    delete startedWorkers.exchange(workers);
+}
+
 std::vector<std::string> LoadAllTextures(AppContext* app) {
-    TexturePipeline pipeline(AllJobs());
-    return pipeline.Run(app);
+    std::unique_ptr<PictureWorkers> workers(startedWorkers.exchange(nullptr));
+    if (!workers) workers = std::make_unique<PictureWorkers>(AllJobs());
+    workers->Staff(WorkerCount());
+    return UploadAll(app, *workers);
 }
 
 uint32_t LoadTexturesThread(void* loaderContext) {

@@ -10,7 +10,7 @@
 
 #include "assets/texture_numbers.h"
 
-class AppContext;
+struct AppContext;
 
 // 0 at start; raised once by the loader after its last picture, whatever
 // failed. Start-up waits for it before the music starts.
@@ -33,6 +33,19 @@ constexpr int kTextureSize = 1024;
 // loader's table that could not be loaded, in table order.
 const std::vector<std::string>& TextureLoadProblems();
 
+// The pictures are decoded, stretched and their mipmap levels made on worker
+// threads, each picture on one worker, while the thread that holds the GL
+// context uploads each as soon as it is ready, in any order. The workers
+// are as many as the machine has cores, or `count` when it is above 0; set
+// before a load starts (benchmarks and tests compare counts).
+void SetTextureWorkerCount(unsigned count);
+
+// Sets the workers going before the loader thread and its context exist, so
+// that the first pictures are ready when it starts. The next load (the
+// loader thread or LoadAllTextures) takes them over; without this call it
+// starts its own.
+void StartPreparingTextures();
+
 // The thread body. `loaderContext` is the shared context the shell created
 // for it; the thread makes it current on theApp.deviceContext, loads every
 // texture, raises TexturesLoaded, then releases and deletes the context.
@@ -45,8 +58,9 @@ uint32_t LoadTexturesThread(void* loaderContext);
 std::vector<std::string> LoadAllTextures(AppContext* app);
 
 // Decode a picture file or an encoded picture in memory into the texture
-// `number` (GL_REPEAT for a file, GL_CLAMP from memory). A picture that
-// cannot be read leaves the number without an image; nothing is reported.
+// `number` (GL_REPEAT for a file, GL_CLAMP from memory), on the calling
+// thread alone. A picture that cannot be read leaves the number without an
+// image; nothing is reported.
 void LoadTextureFile(AppContext* app, uint32_t number, const char* path, bool flip);
 void LoadTextureMemory(AppContext* app, uint32_t number, const uint8_t* data, int32_t size,
                        bool flip);

@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
+#include "director/break_fit.h"
 #include "director/startup_report.h"
 #include "platform/audio.h"
 #include "render/aquarium.h"
@@ -21,8 +22,6 @@
 #include "timeline/show_tracks.h"
 
 namespace {
-
-// The countdown starts from 7:00.
 
 // Every rule names its own value once, and every school it names exists.
 constexpr bool RulesHold() {
@@ -44,9 +43,10 @@ FrameReading lastFrame;
 
 // Acts on an event. False when it ends the show: nothing of its frame is
 // drawn or shown.
-bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
+bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
     switch (event.action) {
         case EventAction::VoiceOverMutedMusic:
+            if (!VoiceLinePlaysAt(row)) break;
             platform::PlayStream(*event.voice, false);
             platform::SetStreamVolume(musicStream, 0.0f);
             break;
@@ -63,6 +63,35 @@ bool FireSoundEvent(const EventRule& event, float* sceneParameter) {
 // The row of the track's last key, after which it holds; 0 without keys.
 int64_t LastKeyRow(const KeyTrack* track) {
     return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
+}
+
+// What a straight run carries to `row`: the music muted by the last voice
+// event at or before it unless the music came back after it, and the first
+// row of the scene that starts the countdown (-1: none yet).
+struct CarriedState {
+    bool muted = false;
+    int64_t countdownFrom = -1;
+};
+
+CarriedState CarriedStateAt(double row) {
+    // The tracks are read on whole rows, where keys sit, from the start of
+    // the music to the row, or to their last keys, after which they hold.
+    const int64_t settled =
+        std::max(LastKeyRow(showTracks[kControl1]), LastKeyRow(showTracks[kControl2]));
+    const auto lastRow = static_cast<int64_t>(std::min(
+        std::floor(std::max(row, 0.0)), static_cast<double>(std::max<int64_t>(settled, 0))));
+    CarriedState state;
+    for (int64_t r = 0; r <= lastRow; ++r) {
+        const double at = static_cast<double>(r);
+        const EventRule* event =
+            FindEventRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at)));
+        if (event && event->action == EventAction::VoiceOverMutedMusic) state.muted = true;
+        if (event && event->action == EventAction::MusicBack) state.muted = false;
+        const SceneRule* scene =
+            FindSceneRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)));
+        if (state.countdownFrom < 0 && scene && scene->startsCountdown) state.countdownFrom = r;
+    }
+    return state;
 }
 
 }  // namespace
@@ -85,6 +114,7 @@ void InitDemo() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (TexturesLoaded.load() < 1);
     ReportStartupProblems(sound);
+    StartFittedShow();
     StartMusic();
 }
 
@@ -130,9 +160,10 @@ FrameResult RenderFrame() {
     // Tracks that never send 107 still end with their music.
     if (MusicOver()) return FrameResult::ShowEnded;
 
+    FollowBreakJumps(row);
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));
-    if (event && !FireSoundEvent(*event, &parameter)) return FrameResult::ShowEnded;
+    if (event && !FireSoundEvent(*event, row, &parameter)) return FrameResult::ShowEnded;
 
     if (const SceneRule* scene = FindSceneRule(TruncateControlValue(v.scene))) {
         UpdateScene(*scene, parameter, row);
@@ -148,34 +179,23 @@ const FrameReading& LastFrameReading() {
 }
 
 void RestoreRunStateAt(double row) {
-    // The tracks are read on whole rows, where keys sit, from the start of
-    // the music to the row, or to their last keys, after which they hold.
-    const int64_t settled =
-        std::max(LastKeyRow(showTracks[kControl1]), LastKeyRow(showTracks[kControl2]));
-    const auto lastRow = static_cast<int64_t>(std::min(
-        std::floor(std::max(row, 0.0)), static_cast<double>(std::max<int64_t>(settled, 0))));
-    bool muted = false;
-    int64_t countdownFrom = -1;
-    for (int64_t r = 0; r <= lastRow; ++r) {
-        const double at = static_cast<double>(r);
-        const EventRule* event =
-            FindEventRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at)));
-        if (event && event->action == EventAction::VoiceOverMutedMusic) muted = true;
-        if (event && event->action == EventAction::MusicBack) muted = false;
-        const SceneRule* scene =
-            FindSceneRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)));
-        if (countdownFrom < 0 && scene && scene->startsCountdown) countdownFrom = r;
-    }
+    const CarriedState state = CarriedStateAt(row);
     StopVoiceLines();
-    platform::SetStreamVolume(musicStream, muted ? 0.0f : 1.0f);
+    platform::SetStreamVolume(musicStream, state.muted ? 0.0f : 1.0f);
     ResetFishSchools();
 
-    CountdownRunning = countdownFrom >= 0;
+    CountdownRunning = state.countdownFrom >= 0;
     int64_t left = kCountdownFromSeconds;
     if (CountdownRunning) {
-        const auto since = static_cast<int64_t>((row - double(countdownFrom)) / ROWS_PER_SECOND);
+        const auto since =
+            static_cast<int64_t>((row - double(state.countdownFrom)) / ROWS_PER_SECOND);
         left = std::max<int64_t>(0, left - since);
     }
     CountdownMinutes = static_cast<int32_t>(left / 60);
     CountdownSeconds = static_cast<int32_t>(left % 60);
+}
+
+void RestoreRunStateAfterJump(double row) {
+    platform::SetStreamVolume(musicStream, CarriedStateAt(row).muted ? 0.0f : 1.0f);
+    ResetFishSchools();
 }

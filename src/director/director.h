@@ -50,3 +50,7 @@ const FrameReading& LastFrameReading();
 // its tick shows it from the first frame of the scene that starts it (7:00
 // less the whole seconds since, down to 00:00; stopped at 7:00 before).
 void RestoreRunStateAt(double row);
+// The same after a jump of a show fitted to a break: the music's mute and
+// the schools as a run has them at `row`; a voice line goes on, and the
+// countdown, unseen under the break's clock, runs on.
+void RestoreRunStateAfterJump(double row);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/file_bytes.h"
 
@@ -45,11 +46,11 @@ bool AllocatePixels(Image* image, int width, int height, std::string* error) {
     return true;
 }
 
+// The memory stays for the next picture.
 void ClearImage(Image* image) {
     image->width = 0;
     image->height = 0;
     image->pixels.clear();
-    image->pixels.shrink_to_fit();
 }
 
 // round(value * alpha / 255) without a division.
@@ -274,6 +275,12 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
         width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
         return false;
     }
+    if (&source == scaled) {
+        Image copy;
+        if (!ScaleImage(source, width, height, &copy)) return false;
+        *scaled = std::move(copy);
+        return true;
+    }
     try {
         if (source.width == width && source.height == height) {
             *scaled = source;
@@ -284,7 +291,8 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
         std::vector<Pixel4> widened(static_cast<size_t>(source.width));
         std::vector<Pixel4> sourceRow(static_cast<size_t>(width));
         std::vector<Pixel4> sum(static_cast<size_t>(width));
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        std::vector<uint8_t>& pixels = scaled->pixels;
+        pixels.resize(static_cast<size_t>(width) * height * 4);
         // Taps run forward, and a source row is shared at most by two
         // neighbouring target rows, so one cached scaled row serves all.
         int64_t cachedRow = -1;
@@ -324,13 +332,48 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
                 for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
             }
         }
-        scaled->pixels = std::move(pixels);
         scaled->width = width;
         scaled->height = height;
         return true;
     } catch (const std::bad_alloc&) {
+        ClearImage(scaled);
         return false;
     }
+}
+
+bool MipmapLevelBelow(const Image& level, Image* below) {
+    const int width = level.width;
+    const int height = level.height;
+    if (width < 1 || height < 1 || (width > 1 && width % 2) || (height > 1 && height % 2) ||
+        level.pixels.size() != static_cast<size_t>(width) * height * 4 || &level == below) {
+        return false;
+    }
+    const int halfWidth = std::max(1, width / 2);
+    const int halfHeight = std::max(1, height / 2);
+    try {
+        below->pixels.resize(static_cast<size_t>(halfWidth) * halfHeight * 4);
+    } catch (const std::bad_alloc&) {
+        ClearImage(below);
+        return false;
+    }
+    below->width = halfWidth;
+    below->height = halfHeight;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    // A side of 1 pairs each pixel with itself, which the rounding keeps.
+    const size_t across = width > 1 ? 4 : 0;
+    const size_t down = height > 1 ? stride : 0;
+    for (int y = 0; y < halfHeight; ++y) {
+        const uint8_t* top = level.pixels.data() + static_cast<size_t>(y) * 2 * stride;
+        const uint8_t* bottom = top + down;
+        uint8_t* out = below->pixels.data() + static_cast<size_t>(y) * halfWidth * 4;
+        for (size_t i = 0; i < static_cast<size_t>(halfWidth) * 4; ++i) {
+            const size_t at = (i / 4) * 8 + i % 4;
+            const unsigned upper = (top[at] + top[at + across] + 1u) >> 1;
+            const unsigned lower = (bottom[at] + bottom[at + across] + 1u) >> 1;
+            out[i] = static_cast<uint8_t>((upper + lower + 1u) >> 1);
+        }
+    }
+    return true;
 }
 
 void FlipImageVertically(Image* image) {

@@ -1,7 +1,9 @@
 // The image layer: JPEG and PNG decoding into 32-bit premultiplied BGRA,
 // area-averaging scaling and vertical flipping, on libjpeg-turbo and libspng.
 // Every call is thread-safe and reports failure by its result: bad input
-// never throws, crashes or reads past a buffer.
+// never throws, crashes or reads past a buffer. An Image given for the
+// result keeps its memory for it: reused from picture to picture, that
+// memory costs no fresh pages.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,13 @@ bool DecodeImageFile(const char* path, Image* image, std::string* error = nullpt
 // every source pixel contributes to a target pixel by the area it covers
 // there. Works both ways, and independently in x and y.
 bool ScaleImage(const Image& source, int width, int height, Image* scaled);
+
+// The mipmap level below `level`: each side halved (a side of 1 stays 1;
+// other sides must be even), each pixel the mean of the 2 x 2 (or 2 x 1) it
+// covers, taken as two means of neighbours in a row and then their mean,
+// each rounded half up: the levels Mesa's llvmpipe makes with
+// glGenerateMipmap, bit for bit.
+bool MipmapLevelBelow(const Image& level, Image* below);
 
 // Turns the rows upside down in place.
 void FlipImageVertically(Image* image);

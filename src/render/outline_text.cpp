@@ -26,6 +26,15 @@ int32_t TextLength(const char* text, int32_t length) {
     return length == -1 ? static_cast<int32_t>(std::strlen(text)) : length;
 }
 
+// A text's width in font A, as the clock draws it.
+float TextWidth(const char* text) {
+    float width = 0;
+    for (const char* c = text; *c; ++c) {
+        width += outlineFontA.metrics[static_cast<unsigned char>(*c)].cellIncrementX;
+    }
+    return width;
+}
+
 void DrawTwoDigits(int32_t value) {
     countdownText[0] = '0';
     FormatDecimal(value, value < 10 ? countdownText + 1 : countdownText);
@@ -90,9 +99,17 @@ void DrawCountdown() {
     glDisable(GL_TEXTURE_2D);
     glTranslatef(-5.5f, 2.0f, -8.0f);
     // No colour of its own: the clock takes what the scene left current.
-    DrawTwoDigits(CountdownMinutes);
+    const ClockFace face = CountdownFace();
+    if (face.withHours) {
+        // Hours before them, all of it as wide as minutes and seconds alone.
+        const float scale = TextWidth("00:00") / TextWidth("00:00:00");
+        glScalef(scale, scale, scale);
+        DrawTwoDigits(face.hours);
+        DrawOutlineText(":", false, -1);
+    }
+    DrawTwoDigits(face.minutes);
     DrawOutlineText(":", false, -1);
-    DrawTwoDigits(CountdownSeconds);
+    DrawTwoDigits(face.seconds);
 }
 
 void DrawClosingWord() {

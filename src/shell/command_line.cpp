@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "timeline/break_plan.h"
+
 namespace {
 
 constexpr char kNotATime[] = "is not a time (m:ss.hh or seconds, at most a day)";
@@ -45,7 +47,44 @@ bool ParseSize(const std::string& text, int* width, int* height) {
            ParseWhole(text.substr(x + 1), 16, 16384, height);
 }
 
+// "a:bb" or "a:bb:cc" as its parts, each bb and cc two digits below 60.
+bool ParseClockParts(const std::string& text, std::vector<int>* parts) {
+    parts->clear();
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = text.find(':', from);
+        const std::string part =
+            text.substr(from, colon == std::string::npos ? colon : colon - from);
+        int value = 0;
+        const bool first = parts->empty();
+        if ((!first && part.size() != 2) || !ParseWhole(part, 0, first ? 999999 : 59, &value)) {
+            return false;
+        }
+        parts->push_back(value);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return parts->size() == 2 || parts->size() == 3;
+}
+
 }  // namespace
+
+bool ParseBreakLength(const std::string& text, int* seconds) {
+    std::vector<int> parts;
+    if (!ParseClockParts(text, &parts)) return false;
+    const int64_t total = parts.size() == 2 ? int64_t{parts[0]} * 60 + parts[1]
+                                            : (int64_t{parts[0]} * 60 + parts[1]) * 60 + parts[2];
+    if (total > static_cast<int64_t>(kLongestBreakSeconds)) return false;
+    *seconds = static_cast<int>(total);
+    return true;
+}
+
+bool ParseTimeOfDay(const std::string& text, int* secondOfDay) {
+    std::vector<int> parts;
+    if (!ParseClockParts(text, &parts) || text.find(':') > 2 || parts[0] > 23) return false;
+    *secondOfDay = parts[0] * 3600 + parts[1] * 60 + (parts.size() == 3 ? parts[2] : 0);
+    return true;
+}
 
 bool ParseShowTime(const std::string& text, double* seconds) {
     const size_t colon = text.find(':');
@@ -90,9 +129,12 @@ constexpr ModeSet In(RunMode mode) {
 }
 constexpr ModeSet kOnScreen = In(RunMode::Show) | In(RunMode::Rehearse);
 constexpr ModeSet kOffScreen = In(RunMode::Still) | In(RunMode::Capture);
+// The modes a show can be fitted to a break in.
+constexpr ModeSet kFitted = kOnScreen | kOffScreen | In(RunMode::Plan);
 // The order in which the usage and the messages name the modes.
 constexpr RunMode kModesInOrder[] = {RunMode::Show,    RunMode::Rehearse, RunMode::Still,
-                                     RunMode::Capture, RunMode::Help,     RunMode::Version};
+                                     RunMode::Capture, RunMode::Plan,     RunMode::Help,
+                                     RunMode::Version};
 
 // Puts an option's value in its place in the options; false when the text
 // is no such value.
@@ -114,12 +156,23 @@ bool ReadWhole(const std::string& text, ShowOptions* options) {
     return ParseWhole(text, low, high, &(options->*field));
 }
 
+template <int ShowOptions::*field>
+bool ReadBreakLength(const std::string& text, ShowOptions* options) {
+    return ParseBreakLength(text, &(options->*field));
+}
+
+template <int ShowOptions::*field>
+bool ReadTimeOfDay(const std::string& text, ShowOptions* options) {
+    return ParseTimeOfDay(text, &(options->*field));
+}
+
 template <int ShowOptions::*width, int ShowOptions::*height>
 bool ReadSize(const std::string& text, ShowOptions* options) {
     return ParseSize(text, &(options->*width), &(options->*height));
 }
 
 constexpr char kNotASize[] = "is not WxH, each 16 to 16384";
+constexpr char kNotATimeOfDay[] = "is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)";
 
 // One option of the command line. A new option is a row here (and its
 // reader, when none of the above fits); rules between options go to
@@ -170,13 +223,19 @@ const OptionRow kOptions[] = {
      .refusal = kNotATime,
      .selects = RunMode::Still,
      .modes = In(RunMode::Still),
-     .help = "the frame the hall sees at music time TIME, as a PNG picture"},
+     .help = "the frame the hall sees at music time TIME (a fitted show's own time), as a "
+             "PNG picture"},
     {.name = "--capture",
      .value = "FILE",
      .read = ReadText<&ShowOptions::out>,
      .selects = RunMode::Capture,
      .modes = In(RunMode::Capture),
      .help = "the show with its sound, as a video (ffmpeg)"},
+    {.name = "--plan",
+     .selects = RunMode::Plan,
+     .modes = In(RunMode::Plan),
+     .help = "prints how the show is fitted to the break of --for or --until, one line a "
+             "stretch (show time, music time, what is cut), and opens no window"},
     {.name = "--help",
      .alias = "-h",
      .selects = RunMode::Help,
@@ -237,6 +296,28 @@ const OptionRow kOptions[] = {
      .refusal = kNotATime,
      .modes = In(RunMode::Capture),
      .help = "the capture's end (the show's own end)"},
+    {.name = "--for",
+     .value = "M:SS|H:MM:SS",
+     .read = ReadBreakLength<&ShowOptions::breakFor>,
+     .refusal = "is not a break of m:ss or h:mm:ss, at most 24 hours",
+     .modes = kFitted,
+     .help = "fits the show to a break this long from its first frame: the clock shows the "
+             "time left and reads 00:00 at its end, the music's loop section repeats or is "
+             "shortened"},
+    {.name = "--until",
+     .value = "HH:MM[:SS]",
+     .read = ReadTimeOfDay<&ShowOptions::breakUntil>,
+     .refusal = kNotATimeOfDay,
+     .modes = kFitted,
+     .help = "the same for a break that ends at this local time, the next such moment (past "
+             "midnight too)"},
+    {.name = "--start-at",
+     .value = "HH:MM[:SS]",
+     .read = ReadTimeOfDay<&ShowOptions::startAt>,
+     .refusal = kNotATimeOfDay,
+     .modes = kOffScreen | In(RunMode::Plan),
+     .help = "the local time of the first frame for --until, on the still's or capture's own "
+             "clock, so that they come out the same every time (00:00:00; a plan: now)"},
 };
 
 const OptionRow* FindOption(const std::string& arg) {
@@ -302,6 +383,18 @@ bool CheckCombination(const GivenOptions& given, const ShowOptions& options, std
             *error = ModeName(options.mode) + " needs " + row.name + " " + row.value;
             return false;
         }
+    }
+    if (given.Has("--for") && given.Has("--until")) {
+        *error = "--for and --until cannot go together";
+        return false;
+    }
+    if (options.mode == RunMode::Plan && !given.Has("--for") && !given.Has("--until")) {
+        *error = "--plan needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
+        return false;
+    }
+    if (given.Has("--start-at") && !given.Has("--until")) {
+        *error = "--start-at goes with --until";
+        return false;
     }
     if (given.Has("--to") && options.to <= options.from) {
         *error = "--to must come after --from";
@@ -420,7 +513,8 @@ std::string ShowUsage() {
         }
         for (const OptionRow& row : kOptions) {
             if (row.selects || !(row.modes & In(mode))) continue;
-            const std::string option = std::string(row.name) + " " + row.value;
+            const std::string option =
+                std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
             synopsis.push_back((row.neededBy & In(mode)) ? option : "[" + option + "]");
         }
         usage += usage.empty() ? "usage: " : "       ";
@@ -432,12 +526,14 @@ std::string ShowUsage() {
     usage += "Options, with their defaults:\n";
     for (const OptionRow& row : kOptions) {
         if (row.selects) continue;
-        std::string line = std::string("  ") + row.name + " " + row.value;
+        std::string line =
+            std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
         line.resize(std::max(line.size() + 1, kOptionColumn), ' ');
         usage += line + Wrap(Words(row.help), line.size(), kOptionColumn) + "\n";
     }
     usage +=
         "TIME is m:ss.hh or seconds, at most a day. The defaults are as on the hall's\n"
-        "screen. Run from the folder that holds res/.\n";
+        "screen. Run from the folder that holds res/. A break shorter than the opening,\n"
+        "the announcement and the ending is refused with the shortest that works.\n";
     return usage;
 }

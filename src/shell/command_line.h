@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class RunMode { Show, Help, Version, Still, Capture, Rehearse };
+enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan };
 
 // A rehearsal's timeline source when none is named, and its window.
 constexpr const char* kDefaultTimeline = "show/sync.tracks";
@@ -25,6 +25,14 @@ struct ShowOptions {
     int windowWidth = 0;  // a normal window of this size; 0: fullscreen
     int windowHeight = 0;
     std::string timeline;  // a rehearsal's timeline source
+    // A break the show is fitted to: its length from the first frame, or
+    // the local time it ends at (seconds since midnight); -1 for none.
+    int breakFor = -1;
+    int breakUntil = -1;
+    // The local time of the first frame on a still's, a capture's or a
+    // plan's own clock; -1: the system's (a plan), midnight (a still or a
+    // capture).
+    int startAt = -1;
 };
 
 // False with a one-line reason when the command line asks for nothing we do.
@@ -36,6 +44,12 @@ std::string ShowUsage();
 // The latest time a command line may name: a day, far beyond any show, and
 // small enough that a frame number at any frame rate is exact.
 constexpr int kLongestShowTime = 24 * 3600;
+
+// A break's length, "m:ss" or "h:mm:ss", up to a day. False otherwise.
+bool ParseBreakLength(const std::string& text, int* seconds);
+// A time of day, "hh:mm" or "hh:mm:ss" (24-hour), as seconds since
+// midnight. False otherwise.
+bool ParseTimeOfDay(const std::string& text, int* secondOfDay);
 
 // "m:ss.hh", "m:ss" or plain seconds ("83.5"), from 0 to kLongestShowTime.
 // False otherwise.

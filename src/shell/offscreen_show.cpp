@@ -1,5 +1,6 @@
 #include "shell/offscreen_show.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/countdown.h"
+#include "director/break_fit.h"
 #include "platform/audio.h"
 #include "platform/file_bytes.h"
 #include "platform/image_write.h"
@@ -18,12 +20,15 @@
 #include "platform/window.h"
 #include "shell/viewport.h"
 #include "timeline/audio.h"
+#include "timeline/show_tracks.h"
 
 namespace {
 
 // A show without music whose tracks never end it runs on its silent clock
-// for ever; a capture of it to its end stops after this much show.
+// for ever; a capture of it to its end stops after this much show, or this
+// much after the end of the break it is fitted to.
 constexpr double kLongestShowSeconds = 20.0 * 60.0;
+constexpr double kLongestAfterBreakSeconds = 60.0;
 
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "interlude: %s\n", reason.c_str());
@@ -174,6 +179,13 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
+double LongestShowSeconds() {
+    const BreakPlan* plan = FittedPlan();
+    if (!plan) return kLongestShowSeconds;
+    return std::max(kLongestShowSeconds,
+                    double(plan->endShowRow) / ROWS_PER_SECOND + kLongestAfterBreakSeconds);
+}
+
 // Everything that can fail before the show starts, so that no minutes of
 // rendering go into an output that cannot be had: the file, ffmpeg, the
 // display and its OpenGL, the off-screen pictures, and for a capture
@@ -252,7 +264,7 @@ LoopEnd RunFrames(FrameRoutine frame) {
         if (run->encoderFailed) return LoopEnd::EncoderFailed;
         TickCountdownOnShowClock();
         if (Capturing()) ReportProgress(false);
-        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= kLongestShowSeconds) {
+        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= LongestShowSeconds()) {
             return LoopEnd::LongestShowDone;
         }
     }
@@ -311,6 +323,10 @@ int FinishCapture(LoopEnd end) {
 }
 
 }  // namespace
+
+double OffscreenShowSeconds() {
+    return run ? FrameSeconds(run->frame) : 0.0;
+}
 
 int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
                      LoaderThreadRoutine loader) {

@@ -11,3 +11,7 @@
 // written; otherwise one line on standard error and a non-zero code.
 int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRoutine frame,
                      LoaderThreadRoutine loader);
+
+// Seconds of show since the first frame, on the run's own frame clock: the
+// clock of a break's time left in stills and captures. 0 with no run.
+double OffscreenShowSeconds();

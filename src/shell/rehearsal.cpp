@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "director/break_fit.h"
 #include "director/director.h"
 #include "director/show_rules.h"
 #include "shell/run_demo.h"
@@ -49,6 +50,28 @@ void PrintErrors(const std::vector<std::string>& errors) {
 std::string ErrorCount(size_t count) {
     if (count > kErrorsRead) return "more than " + std::to_string(kErrorsRead) + " errors";
     return std::to_string(count) + (count == 1 ? " error" : " errors");
+}
+
+// A fitted show's plan in one line: the break, the passes, the pass
+// playing now, where the timeline's clock runs out and the time left.
+std::string BreakStatus(const BreakPlan& plan) {
+    const BreakTimeline& t = plan.timeline;
+    const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
+    const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
+    const int64_t pass =
+        std::clamp<int64_t>((show - t.loopInRow) / (t.loopOutRow - t.loopInRow) + 1, 1, passes);
+    std::string text =
+        "break " + FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND));
+    text +=
+        "  pass " + (show >= t.loopInRow && show < plan.zeroShowRow ? std::to_string(pass) : "-");
+    text += " of " + std::to_string(passes) + " through " + FormatShowTime(int64_t{t.loopInRow}) +
+            "-" + FormatShowTime(int64_t{t.loopOutRow});
+    if (plan.cutPass) text += ", the last cut to " + FormatShowTime(int64_t{plan.cutPassRows});
+    text += "  timeline 00:00 at " + FormatShowTime(plan.zeroShowRow);
+    text +=
+        "  left " +
+        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND));
+    return text;
 }
 
 // The process's rehearsal and the show's routines, for the shell's plain
@@ -117,6 +140,7 @@ void Rehearsal::Reload() {
         return;
     }
     UseShowTracks(compiled);
+    RefitShowToTimeline(compiled.loop);
     errors_.clear();
     std::fprintf(stderr, "interlude: %s: compiled again; its tracks play now\n", timeline_.c_str());
 }
@@ -213,6 +237,7 @@ void Rehearsal::SeekTo(double seconds) {
     SeekMusic(seconds);
     // The row the first frame from here reads.
     const double now = MusicSeconds();
+    KeepBreakPlanAfterSeek(now);
     RestoreRunStateAt(now * ROWS_PER_SECOND);
     lastSeconds_ = now;
     message_.clear();
@@ -255,6 +280,8 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         camera += "  z " + Number(reading.camera[5]);
         lines.push_back(Coloured(status, kStatusColour));
         lines.push_back(Coloured(camera, kStatusColour));
+        if (const BreakPlan* plan = FittedPlan())
+            lines.push_back(Coloured(BreakStatus(*plan), kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {

@@ -8,96 +8,11 @@
 
 namespace {
 
-constexpr int32_t kAnnouncementScene = 1;
-constexpr int32_t kClockScene = 2;
-constexpr int32_t kClosingScene = 5;
-constexpr int32_t kEndEvent = 107;
-
-// A control value as the director reads it: truncated toward zero, 0 where
-// no int32 holds it.
-int32_t ControlNumber(const KeyTrack* track, double row) {
-    const float value = SampleKeyTrack(track, row);
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
-
-// After its last key a track holds its value: nothing new happens there.
-int64_t SettledRow(const KeyTrack* track) {
-    return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
-}
-
 std::string Clock(int64_t row) {
     return FormatShowTime(row);
 }
 
 }  // namespace
-
-bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
-                       const trackc::LoopSection& loop, int32_t clockSeconds, int32_t lastRow,
-                       BreakTimeline* timeline, std::vector<std::string>* problems) {
-    const size_t problemsBefore = problems->size();
-    int64_t clockStart = -1, afterAnnouncement = 0, closing = -1, end = -1;
-    const int64_t scanTo =
-        std::min<int64_t>(lastRow, std::max(SettledRow(control1), SettledRow(control2)) + 1);
-    for (int64_t row = 0; row <= scanTo; ++row) {
-        const double at = static_cast<double>(row);
-        if (ControlNumber(control2, at) == kEndEvent) {
-            end = row;
-            break;
-        }
-        const int32_t scene = ControlNumber(control1, at);
-        if (scene == kAnnouncementScene) afterAnnouncement = row + 1;
-        if (scene == kClockScene && clockStart < 0) clockStart = row;
-        if (scene == kClosingScene && closing < 0) closing = row;
-    }
-
-    const std::string in = "the loop in " + Clock(loop.inRow);
-    const std::string out = "the loop out " + Clock(loop.outRow);
-    for (const auto& [row, name] : {std::pair{loop.inRow, &in}, std::pair{loop.outRow, &out}}) {
-        if (row % kRowsPerBar != 0) {
-            problems->push_back(*name + " is not on a bar line (a bar is " +
-                                std::to_string(kRowsPerBar) + " rows, 2 s of music)");
-        }
-    }
-    if (loop.inRow < 0 || loop.outRow <= loop.inRow) {
-        problems->push_back(out + " does not come after " + in);
-    }
-    if (loop.outRow > lastRow) {
-        problems->push_back(out + " lies beyond the music's end at " + Clock(lastRow));
-    }
-    if (afterAnnouncement > loop.inRow) {
-        problems->push_back(in + " comes before the announcement (scene 1) ends at " +
-                            Clock(afterAnnouncement) + ": it would be heard again");
-    }
-    int64_t zero = -1;
-    if (clockStart < 0) {
-        problems->push_back("no row of scene 2 starts the clock, so no 00:00 can be fitted");
-    } else {
-        zero = clockStart + int64_t{clockSeconds} * static_cast<int64_t>(ROWS_PER_SECOND);
-        if (loop.inRow < clockStart) {
-            problems->push_back(in + " comes before the clock starts (scene 2) at " +
-                                Clock(clockStart));
-        }
-        if (loop.outRow > zero) {
-            problems->push_back(out + " comes after the clock reads 00:00 at " + Clock(zero));
-        }
-    }
-    if (closing >= 0 && loop.outRow > closing) {
-        problems->push_back(out + " comes after the closing word (scene 5) at " + Clock(closing));
-    }
-    if (end >= 0 && loop.outRow > end) {
-        problems->push_back(out + " comes after the show ends (event 107) at " + Clock(end));
-    }
-    const int64_t showEnd = end >= 0 ? end : lastRow;
-    if (zero > showEnd) {
-        problems->push_back("the show ends at " + Clock(showEnd) +
-                            ", before its clock reads 00:00 at " + Clock(zero));
-    }
-    if (problems->size() != problemsBefore) return false;
-    *timeline = BreakTimeline{loop.inRow, loop.outRow, static_cast<int32_t>(zero),
-                              static_cast<int32_t>(showEnd)};
-    return true;
-}
 
 BreakPlan PlanBreak(const BreakTimeline& timeline, double breakSeconds) {
     BreakPlan plan;
@@ -190,7 +105,7 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
     std::string text = "a break of " + Seconds(plan.breakSeconds) + ": " + std::to_string(passes) +
                        " pass" + (passes == 1 ? "" : "es") + " of the loop section " +
                        Clock(t.loopInRow) + "-" + Clock(t.loopOutRow) +
-                       "; the clock reads 00:00 at " + Clock(plan.zeroShowRow) +
+                       "; the timeline's 00:00 at " + Clock(plan.zeroShowRow) +
                        ", the show ends at " + Clock(plan.endShowRow) + "\n";
     text += PlanLine(0, 0, t.loopInRow, "the opening and the announcement");
     int64_t show = t.loopInRow;
@@ -206,6 +121,6 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
         show += to - t.loopInRow;
     }
     text += PlanLine(show, t.loopOutRow, t.endRow,
-                     "the ending: the clock reads 00:00 at " + Clock(plan.zeroShowRow));
+                     "the ending: the timeline's 00:00 at " + Clock(plan.zeroShowRow));
     return text;
 }

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "timeline/key_track.h"
-#include "timeline/track_text.h"
-
 // The music's bar: 120 beats a minute, four beats, 2 s or 40 rows. Every
 // jump of the music happens on one.
 constexpr int32_t kRowsPerBar = 40;
@@ -24,19 +21,6 @@ struct BreakTimeline {
     int32_t zeroRow = 0;     // where the timeline's clock reads 00:00
     int32_t endRow = 0;      // where the show ends (event 107); zeroRow <= endRow
 };
-
-// Reads the facts of the show's timeline from its two control tracks, row by
-// row as the director reads them, from row 0 to `lastRow` (the music's end):
-// the clock starts with the first row of scene 2 and reads 00:00
-// `clockSeconds` later; the announcement is every row of scene 1, the closing
-// word every row of scene 5; the show ends with the first row of event 107.
-// True when `loop` can be fitted: its ends on bar lines within the music, the
-// section after the clock's start and the announcement, and before the
-// clock's 00:00, the closing word and the end. Otherwise false, with one
-// sentence per reason in *problems.
-bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
-                       const trackc::LoopSection& loop, int32_t clockSeconds, int32_t lastRow,
-                       BreakTimeline* timeline, std::vector<std::string>* problems);
 
 enum class BreakFit {
     Fitted,

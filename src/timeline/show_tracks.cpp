@@ -32,6 +32,19 @@ void OpenShowTracks() {
     }
 }
 
+CompiledShowTracks ReadShowTrackFiles() {
+    CompiledShowTracks tracks;
+    tracks.set = CreateTrackSet(kShowTrackSetName);
+    for (int i = 0; i < kShowTrackCount && tracks.set; ++i) {
+        if (!OpenKeyTrack(tracks.set, kShowTrackNames[i])) {
+            DestroyTrackSet(tracks.set);
+            tracks.set = nullptr;
+        }
+        tracks.fromFile[i] = true;
+    }
+    return tracks;
+}
+
 void PrepareShowTracks(const CompiledShowTracks& tracks) {
     DestroyTrackSet(prepared.set);
     prepared = tracks;
@@ -71,6 +84,7 @@ CompiledShowTracks LoadShowTracks(const trackc::TrackSource& source) {
         compiled.fromFile[i] = !named;
     }
     compiled.set = set;
+    compiled.loop = source.loop;
     return compiled;
 }
 

@@ -2,6 +2,7 @@
 // director, the fish schools and the scroller.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,13 @@ extern bool showTrackFromFile[kShowTrackCount];
 struct CompiledShowTracks {
     TrackSet* set = nullptr;
     bool fromFile[kShowTrackCount] = {};
+    // The source's loop section; the files' tracks come without one.
+    std::optional<trackc::LoopSection> loop = std::nullopt;
 };
+
+// The fifteen tracks from their files under res/, in a set of their own
+// (null when memory runs out); a missing file leaves its track reading 0.0.
+CompiledShowTracks ReadShowTrackFiles();
 
 // Creates the track set "sync" and opens the fifteen tracks in order, each
 // from res/sync_<name>.track; a missing file leaves its track reading 0.0.

@@ -7,11 +7,17 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_context.h"
+#include "assets/embedded_assets.h"
+#include "platform/file_bytes.h"
 #include "support/gl_test_window.h"
 #include "support/test_pictures.h"
 
@@ -37,23 +43,37 @@ protected:
     }
 
     void TearDown() override {
+        SetTextureWorkerCount(0);
         if (!folder_.empty()) {
             fs::current_path(before_);
             fs::remove_all(folder_);
         }
     }
 
-    void RunLoader(bool mipmaps) {
-        theApp.deviceContext = window_.window();
+    static void UseDriverMipmaps(bool mipmaps) {
         theApp.generateMipmap =
             mipmaps
                 ? reinterpret_cast<GenerateMipmapFn>(platform::GlProcAddress("glGenerateMipmap"))
                 : nullptr;
+    }
+
+    // The loader thread with `workers` decoding (0: one per core).
+    void RunLoader(bool mipmaps, unsigned workers = 0) {
+        theApp.deviceContext = window_.window();
+        UseDriverMipmaps(mipmaps);
+        SetTextureWorkerCount(workers);
         TexturesLoaded = 0;
         platform::GlContextHandle shared =
             platform::CreateSharedGlContext(window_.window(), window_.context());
         ASSERT_NE(shared, nullptr);
         std::thread(LoadTexturesThread, shared).join();
+    }
+
+    // res/ as links to the show's pictures.
+    void LinkShowPictures() {
+        for (const TextureFile& file : kTextureFiles) {
+            fs::create_symlink(fs::path(INTERLUDE_SOURCE_DIR) / file.path, file.path);
+        }
     }
 
     void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -102,18 +122,75 @@ std::vector<uint8_t> Texels(uint32_t number) {
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(TextureLoaderTest, FillsAllTwentyFourTexturesFromTheShowsPictures) {
-    fs::current_path(INTERLUDE_SOURCE_DIR);
-    RunLoader(true);
+// Every level a texture has, as stored: BGRA bytes, row t = 0 first.
+std::vector<std::vector<uint8_t>> AllLevels(uint32_t number) {
+    std::vector<std::vector<uint8_t>> levels;
+    glBindTexture(GL_TEXTURE_2D, number);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int level = 0;; ++level) {
+        const int width = Level(number, level, GL_TEXTURE_WIDTH);
+        const int height = Level(number, level, GL_TEXTURE_HEIGHT);
+        if (width <= 0 || height <= 0) break;
+        levels.emplace_back(size_t(width) * size_t(height) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_BYTE, levels.back().data());
+    }
+    return levels;
+}
+
+// A texture's levels by their sizes and a hash of their bytes: 24 textures
+// read back whole would take some 130 MB.
+std::vector<std::pair<size_t, uint64_t>> LevelDigests(uint32_t number) {
+    std::vector<std::pair<size_t, uint64_t>> digests;
+    for (const std::vector<uint8_t>& level : AllLevels(number)) {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (uint8_t byte : level) hash = (hash ^ byte) * 1099511628211ull;
+        digests.emplace_back(level.size(), hash);
+    }
+    return digests;
+}
+
+void DeleteShowTextures() {
+    for (uint32_t number : kAllNumbers) glDeleteTextures(1, &number);
+}
+
+bool OnLlvmpipe() {
+    return std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") !=
+           std::string::npos;
+}
+
+TEST_F(TextureLoaderTest, ParallelLoadFillsEveryTextureAsOneThreadWithTheDriversMipmaps) {
+    if (!OnLlvmpipe()) GTEST_SKIP() << "the workers' mipmaps round as llvmpipe's do";
+    LinkShowPictures();
+    // The reference: each picture decoded and uploaded in table order on one
+    // thread, its levels then made by the driver's glGenerateMipmap.
+    UseDriverMipmaps(false);
+    for (const TextureFile& file : kTextureFiles) {
+        LoadTextureFile(&theApp, file.number, file.path, file.flip);
+    }
+    EmbeddedAsset embedded = EmbeddedPicture();
+    LoadTextureMemory(&theApp, kTextureEmbeddedPicture, embedded.data, embedded.size, false);
+    UseDriverMipmaps(true);
+    std::map<uint32_t, std::vector<std::pair<size_t, uint64_t>>> oneThread;
+    for (uint32_t number : kAllNumbers) {
+        glBindTexture(GL_TEXTURE_2D, number);
+        theApp.generateMipmap(GL_TEXTURE_2D);
+        oneThread[number] = LevelDigests(number);
+    }
+    DeleteShowTextures();
+
+    // More workers than cores, so that pictures arrive out of table order.
+    RunLoader(true, 6);
     EXPECT_EQ(TexturesLoaded.load(), 1);
+    EXPECT_TRUE(TextureLoadProblems().empty());
     for (uint32_t number : kAllNumbers) {
         SCOPED_TRACE("texture " + std::to_string(number));
+        EXPECT_EQ(LevelDigests(number), oneThread[number]);
+        EXPECT_EQ(oneThread[number].size(), 11u);  // 1024 down to 1 x 1
         EXPECT_EQ(Level(number, 0, GL_TEXTURE_WIDTH), kTextureSize);
         EXPECT_EQ(Level(number, 0, GL_TEXTURE_HEIGHT), kTextureSize);
         // Four components, as the count 4 or as GL_RGBA, whichever the driver reports.
         int format = Level(number, 0, GL_TEXTURE_INTERNAL_FORMAT);
         EXPECT_TRUE(format == 4 || format == GL_RGBA) << format;
-        EXPECT_EQ(Level(number, 1, GL_TEXTURE_WIDTH), kTextureSize / 2);  // mipmaps built
         EXPECT_EQ(Parameter(number, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
         EXPECT_EQ(Parameter(number, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
         GLint wrap = number == kTextureEmbeddedPicture ? GL_CLAMP : GL_REPEAT;
@@ -174,6 +251,56 @@ TEST_F(TextureLoaderTest, ScalesFlipsAndPremultipliesWhatItLoads) {
 
     for (uint32_t empty : {101u, 120u, 103u, 119u}) {
         EXPECT_EQ(Level(empty, 0, GL_TEXTURE_WIDTH), 0) << "texture " << empty;
+    }
+}
+
+TEST_F(TextureLoaderTest, ADamagedPictureAmongGoodOnesIsReportedAndOnlyItsTextureStaysEmpty) {
+    LinkShowPictures();
+    std::vector<uint8_t> jpeg = MakeRgbJpeg(640, 480, [](int x, int y) {
+        return Rgba{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+    });
+    fs::remove("res/fish_03.jpg");
+    Put("fish_03.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    // Decoding starts before the loader thread, as the show starts it.
+    SetTextureWorkerCount(4);
+    StartPreparingTextures();
+    RunLoader(true, 4);
+    EXPECT_EQ(TexturesLoaded.load(), 1);
+    ASSERT_EQ(TextureLoadProblems().size(), 1u);
+    EXPECT_EQ(TextureLoadProblems()[0].rfind("res/fish_03.jpg: damaged JPEG: ", 0), 0u)
+        << TextureLoadProblems()[0];
+    for (uint32_t number : kAllNumbers) {
+        int expected = number == kTextureClownfish ? 0 : kTextureSize;
+        EXPECT_EQ(Level(number, 0, GL_TEXTURE_WIDTH), expected) << "texture " << number;
+    }
+}
+
+// The levels the workers make are the driver's own (llvmpipe's rounding),
+// for a photograph, a cut-out with alpha and noise.
+TEST_F(TextureLoaderTest, MipmapsAreTheLevelsTheDriverMakes) {
+    if (!OnLlvmpipe()) GTEST_SKIP() << "the rounding is llvmpipe's";
+    std::vector<uint8_t> photo;
+    ASSERT_TRUE(platform::ReadFileBytes(INTERLUDE_SOURCE_DIR "/res/grey_rock.jpg", &photo));
+    EmbeddedAsset cutOut = EmbeddedPicture();
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise = MakeRgbaPng(1024, 1024, [&](int, int) {
+        return Rgba{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+    });
+    const std::span<const uint8_t> pictures[] = {photo, {cutOut.data, size_t(cutOut.size)}, noise};
+    UseDriverMipmaps(true);
+    for (const auto& picture : pictures) {
+        LoadTextureMemory(&theApp, 300, picture.data(), int32_t(picture.size()), false);
+        std::vector<std::vector<uint8_t>> ours = AllLevels(300);
+        ASSERT_EQ(ours.size(), 11u);
+        glBindTexture(GL_TEXTURE_2D, 301);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, kTextureSize, kTextureSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     ours[0].data());
+        theApp.generateMipmap(GL_TEXTURE_2D);
+        std::vector<std::vector<uint8_t>> drivers = AllLevels(301);
+        ASSERT_EQ(drivers.size(), ours.size());
+        for (size_t level = 1; level < ours.size(); ++level) {
+            EXPECT_TRUE(ours[level] == drivers[level]) << "level " << level;
+        }
     }
 }
 

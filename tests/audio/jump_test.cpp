@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/countdown.h"
+#include "director/break_fit.h"
 #include "offline_mixer_fixture.h"
 #include "platform/audio.h"
 #include "sound_fixtures.h"
@@ -164,7 +165,7 @@ TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
     }
     BreakTimeline timeline;
     ASSERT_TRUE(ReadBreakTimeline(&controls[kControl1], &controls[kControl2], *source.loop,
-                                  kCountdownFromSeconds, 8 * 60 * 20, &timeline, &errors))
+                                  8 * 60 * 20, &timeline, &errors))
         << ::testing::PrintToString(errors);
     for (KeyTrack& track : controls) std::free(track.keys);
 

@@ -26,6 +26,8 @@ tone long44 44100 2 4.0 440 660
 # The show's sounds for tests that follow a whole run by ear: a long music
 # tone and one short tone per voice line, each at its own pitch.
 tone music12 44100 2 12.0 200 200
+# Eight minutes of it, for a show fitted to breaks: as long as the show's own.
+tone music480 22050 1 480.0 200
 for hz in 600 1000 1400 1800 2200 2600 3000 3400 3800; do
   tone "voice$hz" 22050 1 0.3 "$hz"
   lame --quiet --noreplaygain -b 64 "$work/voice$hz.wav" "$out/voice_$hz.mp3"
@@ -39,3 +41,4 @@ oggenc --quiet --serial 1 -q 4 -o "$out/tone_22050_8k.ogg" "$work/high22.wav"
 oggenc --quiet --serial 1 -q 4 -o "$out/tone_44100_stereo.ogg" "$work/stereo44.wav"
 oggenc --quiet --serial 1 -q 4 -o "$out/music_4s.ogg" "$work/long44.wav"
 oggenc --quiet --serial 1 -q 4 -o "$out/music_12s.ogg" "$work/music12.wav"
+oggenc --quiet --serial 1 -q 0 -o "$out/music_8min.ogg" "$work/music480.wav"

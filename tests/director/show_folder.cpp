@@ -2,7 +2,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../audio/sound_fixtures.h"
@@ -73,6 +79,42 @@ ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& arg
     result.stdoutText = show.Stdout();
     result.stderrText = show.Stderr();
     return result;
+}
+
+bool DecodeCaptureSound(const fs::path& video, int rate, CapturedSound* sound, std::string* error) {
+    const fs::path raw = fs::path(video).replace_extension(".raw");
+    if (RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", video, "-f", "s16le", "-ac",
+                    "1", "-ar", std::to_string(rate), raw},
+                   {}, std::chrono::seconds(120), error) != 0) {
+        return false;
+    }
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    sound->rate = rate;
+    sound->samples.resize(bytes.size() / 2);
+    std::memcpy(sound->samples.data(), bytes.data(), sound->samples.size() * 2);
+    std::error_code ignored;
+    fs::remove(raw, ignored);
+    return true;
+}
+
+double CapturedSound::Level(double hz, double seconds) const {
+    const long half = rate / 200;
+    const long centre = std::lround(seconds * rate);
+    if (centre - half < 0 || centre + half > long(samples.size())) return 0.0;
+    const std::vector<double> window(samples.begin() + (centre - half),
+                                     samples.begin() + (centre + half));
+    return ToneAmplitude(window, rate, hz);
+}
+
+int CapturedSound::LargestStep(double from, double to) const {
+    const size_t first = size_t(std::max(0L, std::lround(from * rate)));
+    const size_t last = std::min(samples.size(), size_t(std::max(0L, std::lround(to * rate))));
+    int largest = 0;
+    for (size_t i = first + 1; i < last; ++i) {
+        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 1])));
+    }
+    return largest;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

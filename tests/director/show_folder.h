@@ -3,6 +3,7 @@
 // sound at all; and the tracks of a track text, compiled there by trackc.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,21 @@ struct ShowResult {
 // added to this process's environment.
 ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, double timeoutSeconds);
+
+// A capture's sound, decoded again from its file by ffmpeg: one channel
+// at `rate` frames a second.
+struct CapturedSound {
+    int rate = 0;
+    std::vector<int16_t> samples;
+    // The tone's amplitude in the 10 ms around `seconds`; 0 outside the sound.
+    double Level(double hz, double seconds) const;
+    // The largest step from one sample to the next in [from, to) seconds.
+    int LargestStep(double from, double to) const;
+    double seconds() const { return rate > 0 ? double(samples.size()) / rate : 0.0; }
+};
+// False, with ffmpeg's words in *error, when it cannot be decoded.
+bool DecodeCaptureSound(const std::filesystem::path& video, int rate, CapturedSound* sound,
+                        std::string* error);
 
 // The lines of a text, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text);

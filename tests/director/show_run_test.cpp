@@ -195,31 +195,11 @@ protected:
             {"SDL_AUDIODRIVER=dummy"}, 300);
         ASSERT_EQ(run.code, 0) << run.stderrText;
         stderr_ = run.stderrText;
-        const fs::path raw = folder_.path() / "capture.raw";
         std::string output;
-        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-i", video, "-f", "s16le",
-                              "-ac", "1", "-ar", std::to_string(kRate), raw},
-                             {}, std::chrono::seconds(60), &output),
-                  0)
-            << output;
-        const std::string bytes = ReadText(raw);
-        sound_.resize(bytes.size() / 2);
-        for (size_t i = 0; i < sound_.size(); ++i) {
-            int16_t sample;
-            std::memcpy(&sample, &bytes[2 * i], 2);
-            sound_[i] = sample;
-        }
+        ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound_, &output)) << output;
     }
 
-    // The tone's amplitude in 10 ms around `seconds`.
-    double Level(double hz, double seconds) const {
-        const int half = kRate / 200;
-        const long centre = std::lround(seconds * kRate);
-        if (centre - half < 0 || centre + half > long(sound_.size())) return 0.0;
-        const std::vector<double> window(sound_.begin() + (centre - half),
-                                         sound_.begin() + (centre + half));
-        return ToneAmplitude(window, kRate, hz);
-    }
+    double Level(double hz, double seconds) const { return sound_.Level(hz, seconds); }
 
     // When the tone first and last stands above half of its loudest, in
     // [from, to), to the millisecond.
@@ -239,7 +219,7 @@ protected:
     }
 
     ShowFolder folder_{WalkthroughTracks(), ShowSounds::TestTones};
-    std::vector<double> sound_;
+    CapturedSound sound_;
     std::string stderr_;
 };
 

@@ -369,6 +369,28 @@ TEST(ImageScale, MatchesTheAreaIntegralDownUpAndMixed) {
     }
 }
 
+TEST(ImageMipmap, HalvesEachSideDownToOneAndRoundsPairsUp) {
+    struct {
+        int width, height, halfWidth, halfHeight;
+    } sizes[] = {{8, 4, 4, 2}, {2, 1, 1, 1}, {1, 4, 1, 2}, {1, 1, 1, 1}};
+    for (const auto& c : sizes) {
+        Image level = RandomImage(c.width, c.height, 3), below;
+        ASSERT_TRUE(platform::MipmapLevelBelow(level, &below)) << c.width << "x" << c.height;
+        EXPECT_EQ(below.width, c.halfWidth);
+        EXPECT_EQ(below.height, c.halfHeight);
+        EXPECT_EQ(below.pixels.size(), size_t(c.halfWidth) * c.halfHeight * 4);
+    }
+    // Means of the rows' pairs, then their mean, each rounded up: 0 1 over
+    // 0 0 gives 1 where the exact mean (0.25) would round to 0.
+    Image block{2, 2, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}, below;
+    ASSERT_TRUE(platform::MipmapLevelBelow(block, &below));
+    EXPECT_EQ(below.pixels, std::vector<uint8_t>({1, 1, 1, 1}));
+    // Odd sides have no single next level; nothing is read past the pixels.
+    Image odd = RandomImage(3, 2, 1);
+    EXPECT_FALSE(platform::MipmapLevelBelow(odd, &below));
+    EXPECT_FALSE(platform::MipmapLevelBelow(Image{4, 4, {}}, &below));
+}
+
 TEST(ImageScale, RefusesEmptyOrAbsurdTargets) {
     Image source = RandomImage(4, 4, 1);
     Image scaled;

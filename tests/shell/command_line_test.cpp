@@ -99,6 +99,42 @@ TEST(ShowOptions, ReadTheModesWithTheirDefaults) {
     EXPECT_EQ(options.to, 20.0);
 }
 
+TEST(ShowOptions, ReadABreakForEveryModeThatShowsIt) {
+    const struct {
+        std::vector<std::string> args;
+        RunMode mode;
+        int breakFor, breakUntil, startAt;
+    } kCases[] = {
+        {{"--for", "12:37"}, RunMode::Show, 757, -1, -1},
+        {{"--for", "0:00"}, RunMode::Show, 0, -1, -1},  // the plan refuses it, saying why
+        {{"--for", "90:00", "--window", "640x360"}, RunMode::Show, 5400, -1, -1},
+        {{"--for", "2:05:09", "--plan"}, RunMode::Plan, 7509, -1, -1},
+        {{"--for", "24:00:00", "--plan"}, RunMode::Plan, 86400, -1, -1},
+        {{"--until", "21:30"}, RunMode::Show, -1, 77400, -1},
+        {{"--until", "7:05:30", "--rehearse"}, RunMode::Rehearse, -1, 25530, -1},
+        {{"--until", "00:10", "--start-at", "23:55", "--capture", "v.mp4"},
+         RunMode::Capture,
+         -1,
+         600,
+         86100},
+        {{"--still", "9:00", "--out", "a.png", "--until", "23:59:59", "--start-at", "0:00:00"},
+         RunMode::Still,
+         -1,
+         86399,
+         0},
+    };
+    for (const auto& c : kCases) {
+        ShowOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &options, &error))
+            << c.args[0] << " " << c.args[1] << ": " << error;
+        EXPECT_EQ(options.mode, c.mode) << c.args[1];
+        EXPECT_EQ(options.breakFor, c.breakFor) << c.args[1];
+        EXPECT_EQ(options.breakUntil, c.breakUntil) << c.args[1];
+        EXPECT_EQ(options.startAt, c.startAt) << c.args[1];
+    }
+}
+
 TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
     const struct {
         std::vector<std::string> args;
@@ -145,6 +181,29 @@ TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
         {{"--capture", "v.mp4", "--out", "w.mp4"}, "--out goes with --still"},
         {{"--still", "1", "--out", "a.png", "--capture", "v.mp4"},
          "--still and --capture cannot go together"},
+        {{"--for", "12:37", "--until", "21:30"}, "--for and --until cannot go together"},
+        {{"--for", "12"}, "--for: '12' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+        {{"--for", "1:60"}, "--for: '1:60' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+        {{"--for", "24:00:01"},
+         "--for: '24:00:01' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+        {{"--for", "1441:00"},
+         "--for: '1441:00' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+        {{"--for", "1:2:03"},
+         "--for: '1:2:03' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+        {{"--until", "24:00"},
+         "--until: '24:00' is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)"},
+        {{"--until", "21:30:5"},
+         "--until: '21:30:5' is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)"},
+        {{"--until", "123:00"},
+         "--until: '123:00' is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)"},
+        {{"--until", "9pm"},
+         "--until: '9pm' is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)"},
+        {{"--plan"}, "--plan needs --for M:SS|H:MM:SS or --until HH:MM[:SS]"},
+        {{"--plan", "--for", "5:00", "--start-at", "23:55"}, "--start-at goes with --until"},
+        {{"--until", "21:30", "--start-at", "21:00"},
+         "--start-at goes with --still, --capture or --plan"},
+        {{"--plan", "--for", "5:00", "--window", "640x360"},
+         "--window goes with the show or --rehearse"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"still"}, "unknown option 'still'"},
     };

@@ -80,6 +80,12 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         {{"--capture", "v.mp4", "--fps", "1000"},
          "interlude: --fps: '1000' is not a whole number from 1 to 240"},
         {{"--bogus"}, "interlude: unknown option '--bogus'"},
+        {{"--for", "12:37", "--until", "21:30"}, "interlude: --for and --until cannot go together"},
+        {{"--until", "21:3O"},
+         "interlude: --until: '21:3O' is not a time of day (hh:mm or hh:mm:ss, 00:00 to "
+         "23:59:59)"},
+        {{"--for", "24:00:01"},
+         "interlude: --for: '24:00:01' is not a break of m:ss or h:mm:ss, at most 24 hours"},
     };
     for (const auto& c : kCases) {
         const Outcome run = Interlude(c.args, NoDisplay());
@@ -88,6 +94,32 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         EXPECT_NE(run.err.find("usage: interlude"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// Fitted to the show's own timeline (from the repository's res/): a break
+// too short is refused before any window with the shortest that works, and
+// --plan answers without one.
+TEST(ShowCommand, ABreakTooShortIsRefusedAndAPlanIsPrintedWithoutAWindow) {
+    ProcessOptions options = NoDisplay();
+    options.workingDirectory = INTERLUDE_SOURCE_DIR;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--for", "1:15"},
+          std::vector<std::string>{"--until", "00:01", "--start-at", "23:59:59", "--plan"},
+          std::vector<std::string>{"--rehearse", "--for", "0:30"}}) {
+        const Outcome run = Interlude(args, options);
+        EXPECT_EQ(run.code, 2) << args[1];
+        EXPECT_NE(run.err.find("is too short for the opening, the announcement and the ending: "
+                               "the shortest break that works is 1:16.00\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const Outcome plan = Interlude({"--for", "1:16", "--plan"}, options);
+    EXPECT_EQ(plan.code, 0) << plan.err;
+    EXPECT_EQ(plan.err, "");
+    EXPECT_EQ(plan.out.rfind("a break of 1:16.00: 1 pass of the loop section 0:48.00-7:12.00", 0),
+              0u)
+        << plan.out;
 }
 
 class ShowCommandFolder : public testing::Test {

@@ -2,6 +2,7 @@
 // length, what the music plays along them, the facts read from a timeline,
 // and the plan as a person reads it.
 #include "timeline/break_plan.h"
+#include "director/break_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -146,19 +147,19 @@ TEST(BreakPlan, RefusesABreakTooShortOrTooLong) {
 
 TEST(BreakPlan, OneLinePerPassWithShowTimeMusicTimeAndWhatIsCut) {
     EXPECT_EQ(FormatBreakPlan(PlanBreak(kShow, 12 * 60 + 37)),
-              "a break of 12:37.00: 2 passes of the loop section 0:48.00-7:12.00; the clock reads "
+              "a break of 12:37.00: 2 passes of the loop section 0:48.00-7:12.00; the timeline's "
               "00:00 at 12:38.00, the show ends at 12:56.00\n"
               "  show 0:00.00-0:48.00          music 0:00.00-0:48.00    the opening and the "
               "announcement\n"
               "  show 0:48.00-7:12.00          music 0:48.00-7:12.00    pass 1\n"
               "  show 7:12.00-12:10.00         music 0:48.00-5:46.00    pass 2, cut: "
               "5:46.00-7:12.00 left out (1:26.00)\n"
-              "  show 12:10.00-12:56.00        music 7:12.00-7:58.00    the ending: the clock "
-              "reads 00:00 at 12:38.00\n");
+              "  show 12:10.00-12:56.00        music 7:12.00-7:58.00    the ending: the "
+              "timeline's 00:00 at 12:38.00\n");
     // Hours from the first hour on.
     const std::string day = FormatBreakPlan(PlanBreak(kShow, 24 * 3600.0));
     EXPECT_NE(day.find("  show 23:59:32.00-24:00:18.00  music 7:12.00-7:58.00    the ending: "
-                       "the clock reads 00:00 at 24:00:00.00\n"),
+                       "the timeline's 00:00 at 24:00:00.00\n"),
               std::string::npos)
         << day;
     EXPECT_EQ(std::count(day.begin(), day.end(), '\n'), 1 + 1 + 225 + 1);
@@ -185,11 +186,10 @@ TEST(BreakTimeline, ReadFromTheControlTracks) {
                    {960, 14, INTERP_HOLD},
                    {9280, 5, INTERP_HOLD}},
                   {{0, 0, INTERP_HOLD}, {9560, 107, INTERP_HOLD}});
-    constexpr int32_t kClock = 7 * 60;
     constexpr int32_t kMusicEnd = 9600;
     BreakTimeline timeline;
     std::vector<std::string> problems;
-    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {960, 8640, 0}, kClock, kMusicEnd,
+    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {960, 8640, 0}, kMusicEnd,
                                   &timeline, &problems))
         << ::testing::PrintToString(problems);
     EXPECT_EQ(timeline.loopInRow, 960);
@@ -197,7 +197,7 @@ TEST(BreakTimeline, ReadFromTheControlTracks) {
     EXPECT_EQ(timeline.zeroRow, 9200);
     EXPECT_EQ(timeline.endRow, 9560);
     // The section may run up to the clock's 00:00.
-    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {800, 9200, 0}, kClock, kMusicEnd,
+    EXPECT_TRUE(ReadBreakTimeline(&show.control1, &show.control2, {800, 9200, 0}, kMusicEnd,
                                   &timeline, &problems));
 
     const struct {
@@ -224,8 +224,8 @@ TEST(BreakTimeline, ReadFromTheControlTracks) {
     };
     for (const auto& c : cases) {
         problems.clear();
-        EXPECT_FALSE(ReadBreakTimeline(&show.control1, &show.control2, c.loop, kClock, kMusicEnd,
-                                       &timeline, &problems));
+        EXPECT_FALSE(ReadBreakTimeline(&show.control1, &show.control2, c.loop, kMusicEnd, &timeline,
+                                       &problems));
         EXPECT_EQ(problems, c.problems);
     }
 
@@ -233,17 +233,38 @@ TEST(BreakTimeline, ReadFromTheControlTracks) {
     // never shows it.
     Controls noClock({{0, 14, INTERP_HOLD}}, {});
     problems.clear();
-    EXPECT_FALSE(ReadBreakTimeline(&noClock.control1, &noClock.control2, {960, 8640, 0}, kClock,
-                                   kMusicEnd, &timeline, &problems));
+    EXPECT_FALSE(ReadBreakTimeline(&noClock.control1, &noClock.control2, {960, 8640, 0}, kMusicEnd,
+                                   &timeline, &problems));
     EXPECT_EQ(problems, std::vector<std::string>{
                             "no row of scene 2 starts the clock, so no 00:00 can be fitted"});
     Controls early({{0, 2, INTERP_HOLD}, {20, 14, INTERP_HOLD}},
                    {{0, 0, INTERP_HOLD}, {4000, 107, INTERP_HOLD}});
     problems.clear();
-    EXPECT_FALSE(ReadBreakTimeline(&early.control1, &early.control2, {960, 2000, 0}, kClock,
-                                   kMusicEnd, &timeline, &problems));
+    EXPECT_FALSE(ReadBreakTimeline(&early.control1, &early.control2, {960, 2000, 0}, kMusicEnd,
+                                   &timeline, &problems));
     EXPECT_EQ(problems, std::vector<std::string>{"the show ends at 3:20.00, before its clock "
                                                  "reads 00:00 at 7:00.00"});
+}
+
+// --until names the next such moment, past midnight too; --for is the
+// length itself, whatever the time.
+TEST(BreakSeconds, AreTheTimeToTheNextSuchMomentOrTheLengthAsked) {
+    const struct {
+        int forSeconds, until;
+        double now, seconds;
+    } kCases[] = {
+        {-1, 21 * 3600 + 30 * 60, 21 * 3600 + 17 * 60, 13 * 60},
+        {-1, 10 * 60, 23 * 3600 + 55 * 60, 15 * 60},        // across midnight
+        {-1, 21 * 3600, 21 * 3600 + 0.5, 24 * 3600 - 0.5},  // just gone: tomorrow's
+        {-1, 0, 0.0, 0.0},                                  // now: too short, and said so
+        {757, -1, 23 * 3600 + 59 * 60, 757},
+    };
+    for (const auto& c : kCases) {
+        BreakRequest request;
+        request.forSeconds = c.forSeconds;
+        request.untilSecondOfDay = c.until;
+        EXPECT_DOUBLE_EQ(BreakSecondsAt(request, c.now), c.seconds) << c.until << " at " << c.now;
+    }
 }
 
 }  // namespace

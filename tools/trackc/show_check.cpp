@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/countdown.h"
+#include "director/break_fit.h"
 #include "director/director.h"
 #include "director/show_rules.h"
 #include "platform/file_bytes.h"
@@ -473,7 +474,7 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
     if (loop) {
         BreakTimeline timeline;
         std::vector<std::string> loopProblems;
-        if (ReadBreakTimeline(control1.loaded(), control2.loaded(), *loop, kCountdownFromSeconds,
+        if (ReadBreakTimeline(control1.loaded(), control2.loaded(), *loop,
                               static_cast<int32_t>(musicRows), &timeline, &loopProblems)) {
             check.breakTimeline = timeline;
         }

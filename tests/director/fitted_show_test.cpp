@@ -1,0 +1,192 @@
+// Shows fitted to breaks (--for, --until), captured on their own clock with
+// the test tones and eight minutes of a music tone, through fitted.tracks: a
+// voice line inside the loop section, another a second after the clock's
+// 00:00, and the end three seconds after it. Each capture lasts its plan,
+// reaches 00:00 within half a bar of the break's end, hears each voice line
+// at most once, and its music runs on across every join without a step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../audio/sound_fixtures.h"
+#include "show_folder.h"
+#include "timeline/audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFps = 4;
+constexpr double kFrame = 1.0 / kFps;
+// The sound is read back at this rate: the voice tones lie below 4 kHz.
+constexpr int kRate = 8000;
+// fitted.tracks: the voice line of event 100 at row 120, in the loop
+// section (0:04 to 7:00); that of event 101 a second after 00:00.
+constexpr int kSectionVoice = 4;  // its place in kShowSounds
+constexpr int kEndingVoice = 5;
+constexpr double kSectionVoiceSeconds = 6.0;
+constexpr double kLoopInSeconds = 4.0;
+constexpr double kZeroToEndingVoice = 1.0;
+// A voice tone stands well above this; the music's 200 Hz never reaches it
+// at their pitches.
+constexpr double kHeard = 3000.0;
+
+// Show time as the plan prints it: m:ss.hh or h:mm:ss.hh.
+double Seconds(const std::string& text) {
+    double seconds = 0;
+    size_t from = 0;
+    for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1) {
+        seconds = seconds * 60 + std::stod(text.substr(from, colon - from)) * 60;
+    }
+    return seconds + std::stod(text.substr(from));
+}
+
+// What --plan says: the break, its 00:00 and end, and where each stretch of
+// show ends (the joins, and the last the end).
+struct Plan {
+    double breakSeconds = -1, zero = -1, end = -1;
+    std::vector<double> stretchEnds;
+};
+
+Plan ReadPlan(const std::string& text) {
+    Plan plan;
+    std::smatch m;
+    const std::regex head(
+        "a break of ([0-9:.]+): .*the timeline's 00:00 at ([0-9:.]+), the show ends at ([0-9:.]+)");
+    if (std::regex_search(text, m, head)) {
+        plan.breakSeconds = Seconds(m[1]);
+        plan.zero = Seconds(m[2]);
+        plan.end = Seconds(m[3]);
+    }
+    const std::regex stretch("show [0-9:.]+-([0-9:.]+) ");
+    for (const std::string& line : Lines(text)) {
+        if (std::regex_search(line, m, stretch)) plan.stretchEnds.push_back(Seconds(m[1]));
+    }
+    return plan;
+}
+
+// When the tone rises above kHeard, in 10 ms steps.
+std::vector<double> Onsets(const CapturedSound& sound, double hz) {
+    std::vector<double> onsets;
+    bool above = false;
+    for (double t = 0.005; t < sound.seconds(); t += 0.01) {
+        const bool now = sound.Level(hz, t) > kHeard;
+        if (now && !above) onsets.push_back(t);
+        above = now;
+    }
+    return onsets;
+}
+
+class FittedShow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.ok()) << folder_.error();
+        // The show's seven minutes of clock need a music as long.
+        const fs::path music = folder_.path() / kShowSounds[0].path;
+        fs::remove(music);
+        fs::create_symlink(FixturePath("music_8min.ogg"), music);
+    }
+
+    ShowFolder folder_{std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/fitted.tracks",
+                       ShowSounds::TestTones};
+    const std::vector<std::string> kQuietSound = {"SDL_AUDIODRIVER=dummy"};
+};
+
+TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOnce) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        double breakSeconds;
+        bool sectionVoiceHeard;  // the shortest break cuts it out
+    } kCases[] = {
+        {"the show's own length", {"--for", "7:02"}, 422, true},
+        {"twice it", {"--for", "14:04"}, 844, true},
+        {"12:37", {"--for", "12:37"}, 757, true},
+        {"the shortest break", {"--for", "0:06"}, 6, false},
+        {"until past midnight", {"--until", "00:00:30", "--start-at", "23:59:40"}, 50, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--plan");
+        const ShowResult planned = RunShow(folder_, args, kQuietSound, 30);
+        ASSERT_EQ(planned.code, 0) << planned.stderrText;
+        const Plan plan = ReadPlan(planned.stdoutText);
+        ASSERT_GE(plan.stretchEnds.size(), 3u) << planned.stdoutText;
+        EXPECT_DOUBLE_EQ(plan.breakSeconds, c.breakSeconds) << planned.stdoutText;
+        // Half a bar at most between the timeline's 00:00 and the break's end.
+        EXPECT_LE(std::abs(plan.zero - c.breakSeconds), 1.0) << planned.stdoutText;
+        EXPECT_DOUBLE_EQ(plan.stretchEnds.back(), plan.end);
+
+        const fs::path video = folder_.path() / "fitted.mkv";
+        args = c.args;
+        args.insert(args.end(),
+                    {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps)});
+        const ShowResult run = RunShow(folder_, args, kQuietSound, 600);
+        ASSERT_EQ(run.code, 0) << run.stderrText;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.stderrText, m, std::regex("wrote .*: ([0-9]+) frames")))
+            << run.stderrText;
+        // The show ends with the frame of its end event, give or take one.
+        EXPECT_NEAR(std::stoi(m[1]) * kFrame, plan.end, kFrame + 1e-9);
+
+        CapturedSound sound;
+        std::string output;
+        ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound, &output)) << output;
+        // The line inside the section in its first pass only; the one after
+        // 00:00 once, a second after the plan's 00:00. An event is heard
+        // from the first frame at or after its row; the 10 ms windows find
+        // its start to within a few more.
+        const std::vector<double> section = Onsets(sound, VoiceToneHz(kSectionVoice));
+        ASSERT_EQ(section.size(), c.sectionVoiceHeard ? 1u : 0u);
+        if (c.sectionVoiceHeard) {
+            EXPECT_NEAR(section[0], kSectionVoiceSeconds + kFrame / 2, kFrame / 2 + 0.03);
+        }
+        const std::vector<double> ending = Onsets(sound, VoiceToneHz(kEndingVoice));
+        ASSERT_EQ(ending.size(), 1u);
+        EXPECT_NEAR(ending[0], plan.zero + kZeroToEndingVoice + kFrame / 2, kFrame / 2 + 0.03);
+
+        // Every join: the music heard through it, without a step beyond what
+        // the tone has in the second before. In a later pass the music plays
+        // where the line would have muted it.
+        const double full = sound.Level(kMusicToneHz, 1.0);
+        ASSERT_GT(full, 2000.0);
+        for (size_t i = 0; i + 1 < plan.stretchEnds.size(); ++i) {
+            const double join = plan.stretchEnds[i];
+            SCOPED_TRACE("the join at " + std::to_string(join) + " s");
+            EXPECT_GT(sound.Level(kMusicToneHz, join + 0.1), full * 0.7);
+            const int before = sound.LargestStep(join - 1.0, join - 0.1);
+            EXPECT_LE(sound.LargestStep(join - 0.05, join + 0.05), before * 2);
+            const double lineInPass = join + (kSectionVoiceSeconds - kLoopInSeconds) + 0.5;
+            if (i > 0 && lineInPass < plan.stretchEnds[i + 1]) {
+                EXPECT_GT(sound.Level(kMusicToneHz, lineInPass), full * 0.7);
+            }
+        }
+    }
+}
+
+// A timeline without a loop section still gets the true clock; the show
+// says once that it plays as written.
+TEST(UnfittedShow, SaysOnceThatItPlaysAsWritten) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path png = folder.path() / "still.png";
+    const ShowResult run = RunShow(folder, {"--for", "5:00", "--still", "2", "--out", png},
+                                   {"SDL_AUDIODRIVER=dummy"}, 60);
+    ASSERT_EQ(run.code, 0) << run.stderrText;
+    const std::string said =
+        "interlude: the show cannot be fitted to the break (no loop section); it plays as "
+        "written, and the clock shows the time left\n";
+    const size_t at = run.stderrText.find(said);
+    EXPECT_NE(at, std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find(said, at + 1), std::string::npos) << run.stderrText;
+    EXPECT_TRUE(fs::exists(png));
+}
+
+}  // namespace

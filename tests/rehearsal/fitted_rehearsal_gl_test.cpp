@@ -1,0 +1,177 @@
+// A rehearsal of a show fitted to a break, driven as rehearsal_gl_test
+// drives one, on eight minutes of a music tone: a seek keeps the jumps still
+// to come from its new place, and the clock follows the music through them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../audio/sound_fixtures.h"
+#include "director/break_fit.h"
+#include "director/director.h"
+#include "platform/audio.h"
+#include "render/fish_school.h"
+#include "shell/rehearsal.h"
+#include "support/show_gl.h"
+#include "timeline/audio.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+// The clock starts at row 40 (00:00 at 7:02); the loop section runs from
+// 0:04 to 7:00 with a voice line at 0:06; the show ends at 7:05.
+const char kTimeline[] =
+    "interlude-tracks 2\n"
+    "base sync\n"
+    "loop 80 8400\n"
+    "track control1\n"
+    "    0      1     hold\n"
+    "    40     2     hold\n"
+    "    41     15    hold\n"
+    "    8440   5     hold\n"
+    "track control2\n"
+    "    0      0     hold\n"
+    "    120    100   hold\n"
+    "    130    0     hold\n"
+    "    160    105   hold\n"
+    "    164    0     hold\n"
+    "    8500   107   hold\n";
+
+// Fitted to 14:04: two whole passes, then a third cut after 0:10 of music.
+constexpr int kBreakSeconds = 14 * 60 + 4;
+constexpr double kLoopIn = 4.0, kLoopOut = 420.0, kCut = 10.0;
+
+class FittedRehearsal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/interlude-fitted-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        before_ = std::filesystem::current_path();
+        std::filesystem::create_directory(folder_ / "res");
+        std::filesystem::create_symlink(FixturePath("music_8min.ogg"),
+                                        folder_ / "res" / "bandesonore.ogg");
+        std::filesystem::current_path(folder_);
+        std::ofstream("sync.tracks") << kTimeline;
+        window_ = std::make_unique<ShowGlWindow>(320, 180);
+        ASSERT_TRUE(window_->ok());
+        theApp.deviceContext = window_->gl().window();
+
+        BreakRequest request;
+        request.forSeconds = kBreakSeconds;
+        request.showClock = FittedShowSecondsOfMusic;
+        request.setup = ReadShowBreak("sync.tracks");
+        ASSERT_TRUE(request.setup.timeline) << request.setup.whyNot;
+        FitShowToBreak(request);
+
+        SetSoundOutput(SoundOutput::Offline);
+        ASSERT_TRUE(OpenAudio());
+        ASSERT_NE(musicStream, 0u);
+        rehearsal_ = std::make_unique<Rehearsal>();
+        rehearsal_->Install();
+        ASSERT_TRUE(rehearsal_->Open("sync.tracks"));
+        OpenShowTracks();
+        StartFittedShow();
+        StartMusic();
+        rehearsal_->Begin();
+    }
+
+    void TearDown() override {
+        rehearsal_.reset();
+        ForgetBreak();
+        CloseShowTracks();
+        platform::CloseAudioOutput();
+        SetSoundOutput(SoundOutput::Device);
+        ResetFishSchools();
+        window_.reset();
+        theApp.deviceContext = nullptr;
+        std::filesystem::current_path(before_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void Advance(double seconds) {
+        std::vector<int16_t> heard(
+            2 * static_cast<size_t>(std::lround(seconds * platform::kOutputRate)));
+        platform::MixOffline(heard.data(), static_cast<int>(heard.size() / 2));
+    }
+
+    std::filesystem::path folder_, before_;
+    std::unique_ptr<ShowGlWindow> window_;
+    std::unique_ptr<Rehearsal> rehearsal_;
+};
+
+TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
+    const BreakPlan* plan = FittedPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->wholePasses, 2);
+    const double section = kLoopOut - kLoopIn;
+
+    // Near the end of the first pass: the music goes back to the loop in.
+    rehearsal_->SeekTo(kLoopOut - 1.0);
+    Advance(2.0);
+    EXPECT_NEAR(MusicSeconds(), kLoopIn + 1.0, 0.01);
+    EXPECT_EQ(MusicJumpsTaken(), 1u);
+    EXPECT_NEAR(BreakSecondsLeft(), kBreakSeconds - (kLoopOut + 1.0), 0.01);
+
+    // A seek within the section stays in the pass it was in (the second).
+    const struct {
+        double to;
+        size_t taken;
+        double showSeconds;
+    } kSeeks[] = {
+        {180.0, 1, 180.0 + section},
+        {kLoopIn - 2.0, 0, kLoopIn - 2.0},  // before the loop in: pass 1
+        {kLoopOut + 1.0, 3, kLoopOut + 1.0 + 2 * section - (kLoopOut - kCut)},  // the ending
+    };
+    for (const auto& seek : kSeeks) {
+        SCOPED_TRACE("a seek to " + std::to_string(seek.to));
+        rehearsal_->SeekTo(seek.to);
+        Advance(0.05);
+        EXPECT_EQ(MusicJumpsTaken(), seek.taken);
+        EXPECT_NEAR(FittedShowSecondsOfMusic(), seek.showSeconds + 0.05, 0.01);
+        EXPECT_NEAR(BreakSecondsLeft(), kBreakSeconds - seek.showSeconds - 0.05, 0.01);
+    }
+
+    // From the ending back past the cut: the second pass, which goes back
+    // to the loop in for the third.
+    rehearsal_->SeekTo(kLoopOut - 0.5);
+    Advance(1.0);
+    EXPECT_EQ(MusicJumpsTaken(), 2u);
+    EXPECT_NEAR(MusicSeconds(), kLoopIn + 0.5, 0.01);
+    // The status line names the plan and the pass.
+    const std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].text.rfind("break 14:04.00  pass 3 of 3 through 0:04.00-7:00.00, the last "
+                                  "cut to 0:06.00  timeline 00:00 at 14:04.00  left ",
+                                  0),
+              0u)
+        << lines[2].text;
+}
+
+// A loop section edited in the source is fitted again when it is saved:
+// the same break, the new section.
+TEST_F(FittedRehearsal, ASavedLoopSectionIsFittedAgain) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("loop 80 8400"), 12, "loop 80 4400");
+    std::ofstream("sync.tracks", std::ios::trunc) << edited;
+    rehearsal_->Frame(RenderFrame);
+    const BreakPlan* plan = FittedPlan();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->timeline.loopOutRow, 4400);
+    EXPECT_EQ(plan->breakSeconds, kBreakSeconds);
+    EXPECT_EQ(plan->zeroShowRow, kBreakSeconds * 20);
+
+    // Without a section it plays as written; the clock still counts.
+    edited.replace(edited.find("loop 80 4400\n"), 13, "");
+    std::ofstream("sync.tracks", std::ios::trunc) << edited;
+    rehearsal_->Frame(RenderFrame);
+    EXPECT_EQ(FittedPlan(), nullptr);
+    EXPECT_TRUE(BreakClockShown());
+}
+
+}  // namespace
