@@ -9,7 +9,8 @@ double LocalSecondsOfDay() {
     // saving applied.
     SYSTEMTIME local;
     GetLocalTime(&local);
-    const int seconds = local.wHour * 3600 + local.wMinute * 60 + (local.wSecond > 59 ? 59 : local.wSecond);
+    const int seconds =
+        local.wHour * 3600 + local.wMinute * 60 + (local.wSecond > 59 ? 59 : local.wSecond);
     return seconds + local.wMilliseconds / 1000.0;
 }
 
