@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only those missing.
-# Usage: scripts/install-deps.sh run|test
+# Usage: scripts/install-deps.sh run|test|windows
 set -euo pipefail
 
 run_packages=(
@@ -10,8 +10,18 @@ run_packages=(
   libvorbis-dev libmpg123-dev
   fonts-dejavu-core
 )
+# The Windows build: MinGW-w64's -posix compilers (std::thread), nasm for
+# libjpeg-turbo's SIMD, dpkg-dev and xz for Debian's source packages, Wine
+# (64-bit only: wine32 breaks the launcher for 64-bit programs) for its tests.
+windows_packages=(
+  build-essential cmake ninja-build pkg-config
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch
+  wine wine64 xvfb xauth imagemagick zip
+)
 test_packages=(
   "${run_packages[@]}"
+  "${windows_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool imagemagick libx11-dev
@@ -22,7 +32,8 @@ test_packages=(
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()

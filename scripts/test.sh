@@ -8,17 +8,22 @@
 #                                UndefinedBehaviorSanitizer and leak detection,
 #                                then the texture loader's tests with
 #                                ThreadSanitizer (which excludes the others)
+#   scripts/test.sh --linux-only the test command without its Windows part (the
+#                                Windows build's tests under Wine); CI never
+#                                skips it
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
-scripts/format.sh --check
 
 sanitize=OFF
+windows=yes
 case "${1:-}" in
   "") ;;
-  --sanitize) sanitize=ON ;;
-  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  --sanitize) sanitize=ON windows=no ;;
+  --linux-only) windows=no ;;
+  *) echo "usage: $0 [--sanitize | --linux-only]" >&2; exit 2 ;;
 esac
+scripts/install-deps.sh test
+scripts/format.sh --check
 
 jobs=$(nproc)
 xvfb_pid=""
@@ -76,6 +81,19 @@ if [[ "$sanitize" == ON ]]; then
   cmake --build build-tsan -j"$jobs" --target texture_loader_gl_test
   (cd build-tsan && ctest --output-on-failure --no-tests=error -R '^TextureLoaderTest\.' --timeout 600)
   exit 0
+fi
+
+# The Windows build's tests, cross-built and run under Wine on the same display.
+if [[ "$windows" == yes ]]; then
+  windows_start=$SECONDS
+  scripts/build-windows.sh --tests
+  # The Wine prefix first (some 11 to 35 s), before tests start in parallel.
+  scripts/wine-run.sh build-windows/tests/wine cmd /c exit
+  (cd build-windows/tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
+  # The show itself: the Linux end-to-end tests run against it, stills beside
+  # the Linux build's, a fullscreen screenshot.
+  scripts/test-windows-show.sh
+  echo "test.sh: the Windows part took $((SECONDS - windows_start)) s"
 fi
 
 # Fuzz targets need clang's libFuzzer; they run for a bounded time each.

@@ -1,11 +1,11 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "assets/texture_loader.h"
 #include "director/director.h"
+#include "platform/process_start.h"
 #include "shell/break_options.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"
@@ -13,20 +13,22 @@
 #include "shell/run_demo.h"
 
 int main(int argc, char** argv) {
-    // Blocks of 4 MiB and more (each decoded picture, each texture the GL
-    // keeps) come from the system and go back to it when freed. Left to
-    // itself, malloc raises this bound at the first such free and then
-    // keeps the loader's freed pictures in its per-thread pools, resident
-    // beside the textures for the rest of the show: some 40 MB.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    platform::StartProcess();
+    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     ShowOptions options;
     std::string error;
-    if (!ParseShowOptions(argc, argv, &options, &error)) {
+    if (!ParseShowOptions(static_cast<int>(pointers.size()), pointers.data(), &options, &error)) {
         std::fprintf(stderr, "interlude: %s\n%s", error.c_str(), ShowUsage().c_str());
         return 2;
     }
     if (options.mode == RunMode::Help) {
         std::fputs(ShowUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.mode == RunMode::Version) {
+        std::printf("interlude %s\n", INTERLUDE_VERSION);
         return 0;
     }
     if (const int code = SetUpBreak(options); code >= 0) return code;
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     if (options.mode != RunMode::Plan) StartPreparingTextures();
     switch (options.mode) {
         case RunMode::Help:
+        case RunMode::Version:
         case RunMode::Plan:
             return 0;
         case RunMode::Still:

@@ -1,6 +1,7 @@
 #include "assets/texture_loader.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <condition_variable>

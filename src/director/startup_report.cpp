@@ -1,7 +1,5 @@
 #include "director/startup_report.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,18 +13,14 @@
 
 namespace {
 
-bool FileExists(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0;
-}
-
 void ReportSounds() {
     for (const ShowSound& sound : kShowSounds) {
         if (*sound.handle != 0) continue;
         const bool music = sound.handle == &musicStream;
-        std::fprintf(stderr, "interlude: %s: %s; %s\n", sound.path,
-                     FileExists(sound.path) ? "not a sound that can be played" : "missing",
-                     music ? "the show runs on a silent clock" : "that line stays silent");
+        std::fprintf(
+            stderr, "interlude: %s: %s; %s\n", sound.path,
+            platform::PathExists(sound.path) ? "not a sound that can be played" : "missing",
+            music ? "the show runs on a silent clock" : "that line stays silent");
     }
 }
 
@@ -34,7 +28,7 @@ void ReportSounds() {
 // whose keys hold values that are no number (the show reads them all the
 // same).
 void ReportTrack(const KeyTrack* track, const char* path) {
-    if (!FileExists(path)) {
+    if (!platform::PathExists(path)) {
         std::fprintf(stderr, "interlude: %s: missing; the track reads 0\n", path);
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,7 +561,7 @@ void UpdateDeviceClock(Mixer& mixer, int64_t now, int frames) {
         mixer.loopPeriod = nominal;
         mixer.loopNext = mixer.loopThis + mixer.loopPeriod;
     } else {
-        const double omega = 2.0 * M_PI * kClockLoopHertz * nominal * 1e-9;
+        const double omega = 2.0 * std::numbers::pi * kClockLoopHertz * nominal * 1e-9;
         mixer.loopThis = mixer.loopNext;
         mixer.loopNext += std::sqrt(2.0) * omega * error + mixer.loopPeriod;
         mixer.loopPeriod += omega * omega * error;
@@ -818,7 +819,8 @@ void PrepareMixer(Mixer& mixer) {
     mixer.fadeIn.resize(static_cast<size_t>(mixer.fadeFrames));
     for (int i = 0; i < mixer.fadeFrames; ++i) {
         // Equal power: the two gains' squares add up to one throughout.
-        mixer.fadeIn[i] = static_cast<float>(std::sin((i + 0.5) / mixer.fadeFrames * M_PI / 2));
+        mixer.fadeIn[i] =
+            static_cast<float>(std::sin((i + 0.5) / mixer.fadeFrames * std::numbers::pi / 2));
     }
 }
 

@@ -54,8 +54,10 @@ public:
     virtual FileFacts Inspect(const std::string& path) const = 0;
 };
 
-// The ffmpeg found on PATH, or empty.
+// The ffmpeg found where this system's users put it, or empty; and where
+// that is, for the message when there is none.
 std::string FindFfmpeg();
+extern const char kWhereFfmpegGoes[];
 // What the encoder is told to read its sound from.
 std::string EncoderSoundInput();
 // Starts `argv` (argv[0] the program's path) as the encoder, in a process

@@ -132,6 +132,8 @@ private:
 
 }  // namespace
 
+const char kWhereFfmpegGoes[] = "Debian package ffmpeg";
+
 std::string FindFfmpeg() {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";

@@ -1,16 +1,18 @@
-// Tells when a file has been written anew, by watching its folder with
-// inotify: editors often save by writing a new file and renaming it over the
-// old one, which a watch on the file itself would lose. Main thread; never
-// blocks.
+// Tells when a file has been written anew. Editors often save by writing a
+// new file and renaming it over the old one, which a watch on the file itself
+// would lose: Linux watches the file's folder with inotify; Windows looks at
+// the file's write time and size a few times a second and waits until no one
+// holds it open for writing. Main thread; never blocks.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform {
 
 class FileWatch {
 public:
-    FileWatch() = default;
+    FileWatch();
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
@@ -24,8 +26,8 @@ public:
     bool Changed();
 
 private:
-    int fd_ = -1;
-    std::string name_;
+    struct State;  // each system's own
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -13,6 +12,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+
+#include "platform/font_substitute.h"
 
 namespace platform {
 
@@ -28,13 +29,6 @@ struct FaceCloser {
 };
 using LibraryPtr = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceCloser>;
-
-struct PatternCloser {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct FontSetCloser {
-    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
     if (!a || !b) return false;
@@ -61,35 +55,24 @@ FacePtr OpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes) {
     return FacePtr(face);
 }
 
-// The outline font fontconfig ranks first for the face name: the font of that
-// name where one is installed, its configured substitute otherwise.
-FacePtr OpenSubstitute(FT_Library library, const char* faceName) {
-    std::unique_ptr<FcPattern, PatternCloser> pattern(FcPatternCreate());
-    if (!pattern) return nullptr;
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName));
-    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result;
-    std::unique_ptr<FcFontSet, FontSetCloser> fonts(
-        FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
-    if (!fonts) return nullptr;
-    for (int i = 0; i < fonts->nfont; ++i) {
-        FcBool outline = FcFalse;
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetBool(fonts->fonts[i], FC_OUTLINE, 0, &outline) != FcResultMatch ||
-            !outline || FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
-            continue;
-        }
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+// The first usable outline font the system offers for the face name. The
+// face reads its bytes in place: they move into *keptBytes, which must
+// outlive it.
+FacePtr OpenSubstitute(FT_Library library, const char* faceName, std::vector<uint8_t>* keptBytes) {
+    FacePtr opened;
+    OfferSubstituteFonts(faceName, [&](SubstituteFont& font) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) continue;
-        FacePtr opened(face);
-        if (Usable(opened.get())) return opened;
-    }
-    return nullptr;
+        if (FT_New_Memory_Face(library, font.bytes.data(), static_cast<FT_Long>(font.bytes.size()),
+                               font.faceIndex, &face) != 0) {
+            return false;
+        }
+        FacePtr candidate(face);
+        if (!Usable(candidate.get())) return false;
+        *keptBytes = std::move(font.bytes);
+        opened = std::move(candidate);
+        return true;
+    });
+    return opened;
 }
 
 // --- Outlines ------------------------------------------------------------------
@@ -153,21 +136,22 @@ struct Tessellation {
     bool failed = false;
 };
 
-using GluCallback = _GLUfuncptr;
+// GLU calls back with the GL calling convention (CALLBACK on Windows).
+using GluCallback = void(APIENTRY*)();
 
-void GLAPIENTRY OnVertex(void* vertex, void* data) {
+void APIENTRY OnVertex(void* vertex, void* data) {
     static_cast<Tessellation*>(data)->corners.push_back(static_cast<const GLdouble*>(vertex));
 }
-void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** result, void* data) {
+void APIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** result, void* data) {
     auto* t = static_cast<Tessellation*>(data);
     t->vertices.push_back({coords[0], coords[1], coords[2]});
     *result = t->vertices.back().data();
 }
-void GLAPIENTRY OnError(GLenum, void* data) {
+void APIENTRY OnError(GLenum, void* data) {
     static_cast<Tessellation*>(data)->failed = true;
 }
 // Its presence alone makes GLU hand out separate triangles, never fans or strips.
-void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
+void APIENTRY OnEdgeFlag(GLboolean, void*) {}
 
 class Tessellator {
 public:
@@ -357,12 +341,14 @@ OutlineFontBuild BuildOutlineGlyphLists(std::span<const uint8_t> fontBytes, cons
     if (FT_Init_FreeType(&rawLibrary) != 0) rawLibrary = nullptr;
     LibraryPtr library(rawLibrary);
 
+    std::vector<uint8_t> substituteBytes;  // outlives the face made from it
     FacePtr face;
     if (library) {
         face = OpenMemoryFace(library.get(), fontBytes);
         bool named = Usable(face.get()) && SameNameIgnoringCase(face->family_name, faceName);
         if (!named) {
-            FacePtr substitute = OpenSubstitute(library.get(), faceName ? faceName : "");
+            FacePtr substitute =
+                OpenSubstitute(library.get(), faceName ? faceName : "", &substituteBytes);
             if (substitute) {
                 face = std::move(substitute);
                 build.substituted = true;

@@ -1,6 +1,7 @@
 // The outline-font layer: turns a TrueType font into one GL display list per
 // character code, each a filled, slightly extruded glyph one unit per em, on
-// FreeType (outlines, metrics), fontconfig (substitutes) and the GLU tessellator.
+// FreeType (outlines, metrics), the system's fonts (substitutes, font_substitute.h)
+// and the GLU tessellator.
 // Main thread only, with the GL context that is to own the lists current.
 #pragma once
 

@@ -123,12 +123,4 @@ bool EncodeJpeg(std::span<const uint8_t> pixels, int width, int height, JpegPixe
     return true;
 }
 
-bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::string* error) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return Fail(error, std::string(path) + ": " + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok ? true : Fail(error, std::string(path) + ": write failed");
-}
-
 }  // namespace platform

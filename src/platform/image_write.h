@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
+
 namespace platform {
 
 // A PNG in any of the format's layouts: `samples` holds the rows as the
@@ -39,7 +41,5 @@ struct JpegOptions {
 bool EncodeJpeg(std::span<const uint8_t> pixels, int width, int height, JpegPixels layout,
                 const JpegOptions& options, std::vector<uint8_t>* jpeg,
                 std::string* error = nullptr);
-
-bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 }  // namespace platform

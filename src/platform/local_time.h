@@ -1,5 +1,6 @@
 // The wall clock's local time of day, for a break that ends at a named
-// time. One file per system (local_time_linux.cpp: localtime_r).
+// time. One file per system (local_time_linux.cpp: localtime_r;
+// local_time_windows.cpp: GetLocalTime).
 #pragma once
 
 namespace platform {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace platform {
 namespace {
@@ -53,7 +54,8 @@ void ResampledSound::Init(SoundDecoder* decoder, int outputRate) {
             for (int tap = 0; tap < kTaps; ++tap) {
                 const double x = (tap - behind_) - fraction;
                 const double t = band * x;
-                const double sinc = t == 0.0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
+                const double sinc =
+                    t == 0.0 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
                 const double edge = x / kHalfTaps;
                 const double window =
                     edge * edge >= 1.0

@@ -24,7 +24,8 @@ constexpr size_t kNewLinesKept = 200;
 constexpr size_t kLineBytesKept = 1000;
 
 std::string Extension(const std::string& path) {
-    const size_t slash = path.rfind('/');
+    // Either separator: Windows takes both.
+    const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string extension = path.substr(dot + 1);
@@ -87,7 +88,7 @@ std::string JudgeEncoderOutcome(const EncoderOutcome& outcome, const std::string
 bool VideoEncoder::Start(const std::string& path, const VideoFormat& format, std::string* error) {
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
-        *error = "ffmpeg is not installed (Debian package ffmpeg)";
+        *error = std::string("ffmpeg is not installed (") + kWhereFfmpegGoes + ")";
         return false;
     }
     std::unique_ptr<EncoderProcess> process =

@@ -1,8 +1,8 @@
 #include "platform/window.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -208,22 +208,6 @@ bool MultisamplingActive() {
     glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
     glGetIntegerv(GL_SAMPLES, &samples);
     return buffers > 0 && samples > 1;
-}
-
-const char* WindowSystemExtensions(WindowHandle window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    using QueryExtensions = const char* (*)(Display*, int);
-    auto query =
-        reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-    if (!query) return nullptr;
-    return query(info.info.x11.display, DefaultScreen(info.info.x11.display));
-#else
-    (void)window;
-    return nullptr;
-#endif
 }
 
 void HideCursor() {

@@ -65,9 +65,11 @@ void* GlFunctionIfSupported(const char* name, int coreMajorVersion, const char* 
 // True when the current context renders with more than one sample per pixel.
 bool MultisamplingActive();
 
-// The window system's GL extension list (GLX on X11), or null where the
-// window system has none to give.
+// The window system's GL extension list (GLX on X11, WGL on Windows), or
+// null where the window system has none to give. Needs a current context.
 const char* WindowSystemExtensions(WindowHandle window);
+// The name under which that list offers multisampled pixel formats.
+extern const char kMultisampleExtension[];
 
 void HideCursor();
 void SwapWindow(WindowHandle window);

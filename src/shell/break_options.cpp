@@ -21,6 +21,7 @@ ShowClock ClockOfMode(RunMode mode) {
             return FittedShowSecondsOfMusic;
         case RunMode::Show:
         case RunMode::Help:
+        case RunMode::Version:
         case RunMode::Plan:
             break;
     }

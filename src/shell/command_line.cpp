@@ -133,7 +133,8 @@ constexpr ModeSet kOffScreen = In(RunMode::Still) | In(RunMode::Capture);
 constexpr ModeSet kFitted = kOnScreen | kOffScreen | In(RunMode::Plan);
 // The order in which the usage and the messages name the modes.
 constexpr RunMode kModesInOrder[] = {RunMode::Show,    RunMode::Rehearse, RunMode::Still,
-                                     RunMode::Capture, RunMode::Plan,     RunMode::Help};
+                                     RunMode::Capture, RunMode::Plan,     RunMode::Help,
+                                     RunMode::Version};
 
 // Puts an option's value in its place in the options; false when the text
 // is no such value.
@@ -241,6 +242,11 @@ const OptionRow kOptions[] = {
      .modes = In(RunMode::Help),
      .answersAlone = true,
      .help = "this text"},
+    {.name = "--version",
+     .selects = RunMode::Version,
+     .modes = In(RunMode::Version),
+     .answersAlone = true,
+     .help = "the version"},
     {.name = "--window",
      .value = "WxH",
      .read = ReadSize<&ShowOptions::windowWidth, &ShowOptions::windowHeight>,
@@ -514,7 +520,7 @@ std::string ShowUsage() {
         }
         usage += usage.empty() ? "usage: " : "       ";
         usage += Wrap(synopsis, 7, kSynopsisIndent) + "\n";
-        if (mode == RunMode::Help) continue;
+        if (own && own->answersAlone) continue;
         usage += std::string(kHelpColumn, ' ') +
                  Wrap(Words(own ? own->help : kShowHelp), kHelpColumn, kHelpColumn) + "\n";
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class RunMode { Show, Help, Still, Capture, Rehearse, Plan };
+enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan };
 
 // A rehearsal's timeline source when none is named, and its window.
 constexpr const char* kDefaultTimeline = "show/sync.tracks";

@@ -1,10 +1,5 @@
 #include "shell/offscreen_show.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +13,7 @@
 #include "app/countdown.h"
 #include "director/break_fit.h"
 #include "platform/audio.h"
+#include "platform/file_bytes.h"
 #include "platform/image_write.h"
 #include "platform/offscreen.h"
 #include "platform/video_encoder.h"
@@ -37,44 +33,6 @@ constexpr double kLongestAfterBreakSeconds = 60.0;
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "interlude: %s\n", reason.c_str());
     return 1;
-}
-
-// Whether the file can be written, before minutes of rendering go into it.
-// It never waits and changes nothing there: what is there (a file, a FIFO, a
-// device) is asked, not opened; a name with nothing there is made and
-// removed again; a link to a missing file, which the write will make, has
-// the folder of that file asked.
-bool Writable(const std::string& path, std::string* error) {
-    auto cannot = [&](int why) {
-        *error = path + ": cannot be written (" + std::strerror(why) + ")";
-        return false;
-    };
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0) {
-        if (errno != ENOENT) return cannot(errno);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return cannot(errno);
-        ::close(fd);
-        ::unlink(path.c_str());
-        return true;
-    }
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0) {
-        if (S_ISDIR(target.st_mode)) return cannot(EISDIR);
-        return ::access(path.c_str(), W_OK) == 0 || cannot(errno);
-    }
-    if (!S_ISLNK(entry.st_mode) || errno != ENOENT) return cannot(errno);
-    std::string linked(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), linked.data(), linked.size());
-    if (length < 0) return cannot(errno);
-    linked.resize(static_cast<size_t>(length));
-    if (linked[0] != '/') {
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos) linked = path.substr(0, slash + 1) + linked;
-    }
-    const size_t slash = linked.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : linked.substr(0, slash + 1);
-    return ::access(folder.c_str(), W_OK | X_OK) == 0 || cannot(errno);
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
@@ -234,9 +192,10 @@ double LongestShowSeconds() {
 // ffmpeg started on its file.
 bool PrepareOutput(std::string* error) {
     const ShowOptions& options = run->options;
-    if (!Writable(options.out, error)) return false;
+    if (!platform::CheckWritable(options.out.c_str(), error)) return false;
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
-        *error = "--capture needs ffmpeg, which is not installed (Debian package ffmpeg)";
+        *error = std::string("--capture needs ffmpeg, which is not installed (") +
+                 platform::kWhereFfmpegGoes + ")";
         return false;
     }
     if (!platform::OpenWindowSystem(error)) return false;
@@ -346,7 +305,7 @@ int FinishCapture(LoopEnd end) {
     // frame otherwise is the show's doing.
     if (run->framesWritten == 0 && !run->encoderFailed) {
         // An empty video would pass for a capture.
-        ::unlink(run->options.out.c_str());
+        platform::RemoveFile(run->options.out.c_str());
         if (interrupted) return 1;
         const std::string from = FormatShowTime(run->options.from);
         if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {

@@ -113,7 +113,7 @@ int RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine load
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     const char* extensions = app.glContext ? platform::WindowSystemExtensions(app.window) : nullptr;
     // A window system without an extension list gets the multisample attempt.
-    bool listed = !extensions || HasExtension(extensions, "GLX_ARB_multisample");
+    bool listed = !extensions || HasExtension(extensions, platform::kMultisampleExtension);
     platform::DeleteGlContext(app.glContext);
     platform::DestroyWindow(app.window);
     app.glContext = nullptr;

@@ -63,7 +63,7 @@ ShowFolder::~ShowFolder() {
 ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, double timeoutSeconds) {
     ShowResult result;
-    std::vector<std::string> argv = {INTERLUDE_EXE};
+    std::vector<std::string> argv = {ShowUnderTest()};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.setEnv = env;
@@ -120,6 +120,10 @@ int CapturedSound::LargestStep(double from, double to) const {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        // Windows ends its lines with CR LF.
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+    }
     return lines;
 }

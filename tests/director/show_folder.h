@@ -59,5 +59,5 @@ struct CapturedSound {
 bool DecodeCaptureSound(const std::filesystem::path& video, int rate, CapturedSound* sound,
                         std::string* error);
 
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text);

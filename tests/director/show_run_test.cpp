@@ -397,7 +397,16 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     const ShowResult run = RunShow(folder, {"--still", "0", "--out", png, "--size", "64x36"},
                                    {"SDL_AUDIODRIVER=dummy"}, 120);
     EXPECT_EQ(run.code, 0) << run.stderrText;
-    EXPECT_EQ(Lines(run.stderrText),
+    std::vector<std::string> lines = Lines(run.stderrText);
+    // The reason a file cannot be opened is in the system's own words.
+    const std::string missingLogo = "interlude: res/logo.png: ";
+    const std::string stays = "; its texture stays empty";
+    ASSERT_FALSE(lines.empty());
+    if (lines.back().starts_with(missingLogo) && lines.back().ends_with(stays) &&
+        lines.back().size() > missingLogo.size() + stays.size()) {
+        lines.back() = missingLogo + "(the system's reason)" + stays;
+    }
+    EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "interlude: res/booze.mp3: not a sound that can be played; that line stays "
                   "silent",
@@ -407,7 +416,7 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
                   "infinity), read as they are",
                   "interlude: res/sync_fish.var.track: missing; the track reads 0",
                   "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
-                  "interlude: res/logo.png: No such file or directory; its texture stays empty",
+                  "interlude: res/logo.png: (the system's reason); its texture stays empty",
               }));
 }
 

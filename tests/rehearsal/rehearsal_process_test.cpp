@@ -63,7 +63,7 @@ protected:
         ProcessOptions options;
         options.setEnv = {"DISPLAY=" + display_.name(), "SDL_AUDIODRIVER=dummy"};
         options.workingDirectory = folder_.path();
-        std::vector<std::string> argv = {INTERLUDE_EXE};
+        std::vector<std::string> argv = {ShowUnderTest()};
         argv.insert(argv.end(), args.begin(), args.end());
         return show_.Start(argv, options);
     }
@@ -105,7 +105,7 @@ TEST(RehearsalStart, ATimelineThatCannotBeReadOrCompiledStopsItWithAReason) {
         options.workingDirectory = folder.path();
         // Before any window: without a display it says the same.
         options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
-        ASSERT_TRUE(show.Start({INTERLUDE_EXE, "--rehearse", c.timeline}, options));
+        ASSERT_TRUE(show.Start({ShowUnderTest(), "--rehearse", c.timeline}, options));
         EXPECT_EQ(show.WaitExit(20s), 1);
         const std::string said = show.Stderr();
         EXPECT_EQ(said.rfind(c.firstLine, 0), 0u) << said;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ TEST(ShowCommand, HelpListsEveryModeOnStandardOutput) {
           "--fps N", "--samples N", "--from TIME", "--to TIME", "--help"}) {
         EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
     }
+}
+
+TEST(ShowCommand, VersionPrintsWhatTheFileVersionSays) {
+    std::ifstream file(std::string(INTERLUDE_SOURCE_DIR) + "/VERSION");
+    std::string version;
+    std::getline(file, version);
+    ASSERT_FALSE(version.empty());
+    const Outcome run = Interlude({"--version"}, NoDisplay());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "interlude " + version + "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 // A command line that asks for nothing we do: its reason on the first line,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "app/app_context.h"
 #include "shell/viewport.h"
@@ -13,7 +14,7 @@ namespace {
 void ExpectProjection(const GLfloat m[16], double aspect) {
     const double nearPlane = static_cast<double>(0.1f);
     const double farPlane = 100.0;
-    const double f = 1.0 / std::tan(45.0 / 2.0 * M_PI / 180.0);
+    const double f = 1.0 / std::tan(45.0 / 2.0 * std::numbers::pi / 180.0);
     const double expect[16] = {f / aspect,
                                0,
                                0,

@@ -41,6 +41,11 @@ ChildProcess::~ChildProcess() {
     if (!stderrPath_.empty()) unlink(stderrPath_.c_str());
 }
 
+std::string ShowUnderTest() {
+    const char* other = std::getenv("INTERLUDE_SHOW_UNDER_TEST");
+    return other && *other ? other : INTERLUDE_EXE;
+}
+
 bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOptions& options) {
     if (argv.empty()) return false;
     stdoutPath_ = MakeTempPath("out");

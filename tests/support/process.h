@@ -18,6 +18,11 @@ struct ProcessOptions {
     bool ownProcessGroup = false;
 };
 
+// The show's executable that end-to-end tests run: the one built beside them,
+// or the program INTERLUDE_SHOW_UNDER_TEST names, which runs another build of
+// it (scripts/test.sh runs the Windows build's under Wine so).
+std::string ShowUnderTest();
+
 class ChildProcess {
 public:
     ChildProcess() = default;

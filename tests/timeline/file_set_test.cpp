@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "platform/file_replace.h"
 #include "track_files.h"
 
 namespace {
@@ -31,12 +33,12 @@ std::map<std::string, std::string> ResFiles() {
 
 // Renames like the system, but fails on the third call.
 int calls = 0;
-int FailThirdRename(const char* from, const char* to) {
+bool FailThirdRename(const char* from, const char* to, std::string* reason) {
     if (++calls == 3) {
-        errno = EXDEV;
-        return -1;
+        *reason = std::strerror(EXDEV);
+        return false;
     }
-    return std::rename(from, to);
+    return platform::MoveIntoPlace(from, to, reason);
 }
 
 const std::vector<trackc::FileContent> kSet = {

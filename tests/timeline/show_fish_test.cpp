@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -59,7 +60,7 @@ struct Camera {
 // A point of the school frame in eye space: offset, then the rotations
 // about X, Y and Z, as the school frame is set up.
 void ToEye(const Camera& c, const FishPose& f, double eye[3]) {
-    const double r = M_PI / 180.0;
+    const double r = std::numbers::pi / 180.0;
     double x = f.x, y = f.y, z = f.z, t;
     t = x * std::cos(c.rot[2] * r) - y * std::sin(c.rot[2] * r);
     y = x * std::sin(c.rot[2] * r) + y * std::cos(c.rot[2] * r);
@@ -77,7 +78,7 @@ void ToEye(const Camera& c, const FishPose& f, double eye[3]) {
 
 // Whether the point is in the 45-degree, 16:9 picture.
 bool InPicture(const double eye[3]) {
-    const double h = std::tan(22.5 * M_PI / 180.0) * -eye[2];
+    const double h = std::tan(22.5 * std::numbers::pi / 180.0) * -eye[2];
     return eye[2] < -0.1 && std::abs(eye[1]) < h && std::abs(eye[0]) < h * 16.0 / 9.0;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -240,7 +241,7 @@ TEST_F(ShowStory, TheScrollerRunsItsWholeMessageOnceAfterTheAnnouncement) {
     }
     // Eye x of the picture's edges where the scroller is drawn, 8 deep
     // under the 45-degree, 16:9 view.
-    const double edge = 8.0 * std::tan(22.5 * M_PI / 180.0) * 16.0 / 9.0;
+    const double edge = 8.0 * std::tan(22.5 * std::numbers::pi / 180.0) * 16.0 / 9.0;
 
     const auto announced = FirstRow([](const Frame& f) { return f.scene == 2; });
     const auto einde = FirstRow([](const Frame& f) { return f.scene == 5; });

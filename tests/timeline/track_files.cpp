@@ -1,12 +1,13 @@
 #include "track_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -40,11 +41,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 TemporaryResDirectory::TemporaryResDirectory() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tracks-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern;
+    previous_ = std::filesystem::current_path().string();
+    path_ = MakeTemporaryFolder("tracks");
     std::filesystem::create_directory(path_ + "/res");
     std::filesystem::current_path(path_);
 }

@@ -21,8 +21,10 @@ struct FileContent {
 // with *error saying what failed.
 bool ReplaceFileSet(const std::vector<FileContent>& files, std::string* error);
 
-// The same with the rename step given, so that tests can make it fail.
+// The same with the rename step given, so that tests can make it fail: it
+// renames `from` over `to`, or gives the reason it could not.
+using RenameRoutine = bool (*)(const char* from, const char* to, std::string* reason);
 bool ReplaceFileSetWith(const std::vector<FileContent>& files, std::string* error,
-                        int (*renameFile)(const char* from, const char* to));
+                        RenameRoutine renameFile);
 
 }  // namespace trackc

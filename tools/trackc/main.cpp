@@ -20,6 +20,7 @@
 #include "director/show_rules.h"
 #include "file_set.h"
 #include "platform/file_bytes.h"
+#include "platform/process_start.h"
 #include "plot.h"
 #include "show_check.h"
 #include "timeline/show_tracks.h"
@@ -265,8 +266,11 @@ std::vector<std::string> FindTrackNames(const std::string& dir, const std::strin
     std::vector<std::string> found;
     std::string prefix = base + "_", suffix = ".track";
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-        std::string file = entry.path().filename().string();
+    // Names are UTF-8 here; a path's narrow form is the ANSI code page on Windows.
+    const std::filesystem::path folder(std::u8string(dir.begin(), dir.end()));
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::u8string name = entry.path().filename().u8string();
+        std::string file(name.begin(), name.end());
         if (file.size() > prefix.size() + suffix.size() && file.rfind(prefix, 0) == 0 &&
             file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
             found.push_back(
@@ -339,7 +343,8 @@ int Dump(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+    args.erase(args.begin());
     if (args.empty()) return Usage("no command");
     std::string command = args.front();
     args.erase(args.begin());

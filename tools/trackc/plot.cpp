@@ -1,6 +1,5 @@
 #include "plot.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,6 +12,7 @@
 
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "platform/font_substitute.h"
 #include "platform/image_write.h"
 #include "render/fish_school.h"
 #include "source_track.h"
@@ -91,22 +91,19 @@ public:
             *error = "FreeType does not start";
             return false;
         }
-        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
-            FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")), &FcPatternDestroy);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result;
-        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
-            FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+        platform::OfferSubstituteFonts("sans-serif", [&](platform::SubstituteFont& font) {
+            FT_Face face = nullptr;
+            if (FT_New_Memory_Face(library_, font.bytes.data(),
+                                   static_cast<FT_Long>(font.bytes.size()), font.faceIndex,
+                                   &face) != 0) {
+                return false;
+            }
+            face_ = face;
+            fontBytes_ = std::move(font.bytes);  // the face reads them in place
+            return true;
+        });
+        if (!face_) {
             *error = "no sans-serif font is installed (fonts-dejavu-core gives one)";
-            return false;
-        }
-        FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-        if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face_) != 0) {
-            *error = std::string("cannot open the font ") + reinterpret_cast<const char*>(file);
             return false;
         }
         return true;
@@ -140,6 +137,7 @@ public:
 private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
+    std::vector<uint8_t> fontBytes_;  // the face's font file, read in place
 };
 
 // A colour for each scene of the table, around the hue circle and apart

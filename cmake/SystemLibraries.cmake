@@ -1,0 +1,51 @@
+# The libraries below our platform layer, as the targets SDL2::SDL2,
+# OpenGL::GL, OpenGL::GLU, Threads::Threads and interlude_decoders (pictures,
+# fonts, sounds). INTERLUDE_OTHER_SYSTEM names the system whose _<system>.cpp
+# files are left out of the build.
+find_package(Threads REQUIRED)
+
+if(NOT WIN32)
+    set(INTERLUDE_OTHER_SYSTEM windows)
+    set(OpenGL_GL_PREFERENCE GLVND)
+    find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+    find_package(SDL2 REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(DECODERS REQUIRED IMPORTED_TARGET
+        libturbojpeg spng freetype2 fontconfig vorbisfile libmpg123)
+    add_library(interlude_decoders INTERFACE)
+    target_link_libraries(interlude_decoders INTERFACE PkgConfig::DECODERS)
+    return()
+endif()
+
+# Windows: everything linked static, so that the programs run from a folder
+# holding nothing else; they import only the system's own DLLs.
+set(INTERLUDE_OTHER_SYSTEM linux)
+if(NOT INTERLUDE_DEPS_PREFIX)
+    message(FATAL_ERROR "INTERLUDE_DEPS_PREFIX must name the folder of the Windows libraries "
+                        "(scripts/build-windows.sh builds them)")
+endif()
+# Test programs (and whatever CMake runs of what it builds) run under Wine,
+# in a Wine prefix inside the build folder.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${PROJECT_BINARY_DIR}/wine)
+# windows.h without the min and max macros, which would break std::min.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+add_link_options(-static $<$<CONFIG:Release>:-s>)
+
+find_package(OpenGL REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+if(NOT TARGET SDL2::SDL2)
+    add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+endif()
+
+add_library(interlude_decoders INTERFACE)
+target_include_directories(interlude_decoders SYSTEM INTERFACE
+    ${INTERLUDE_DEPS_PREFIX}/include ${INTERLUDE_DEPS_PREFIX}/include/freetype2)
+# The libraries the Debian packages name, in link order: each before what it uses.
+foreach(library turbojpeg spng_static freetype vorbisfile vorbis ogg mpg123 z)
+    find_library(INTERLUDE_LIB_${library} NAMES lib${library}.a REQUIRED
+                 PATHS ${INTERLUDE_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
+    target_link_libraries(interlude_decoders INTERFACE ${INTERLUDE_LIB_${library}})
+endforeach()
+target_link_libraries(interlude_decoders INTERFACE shlwapi)
+target_compile_definitions(interlude_decoders INTERFACE SPNG_STATIC)
