@@ -10,7 +10,10 @@ namespace platform {
 namespace {
 
 // Our own event types, registered once with SDL.
-Uint32 tickEventType = static_cast<Uint32>(-1);
+// The one-second timer, read by PollEvent on the thread that polls.
+constexpr Uint64 kTickMs = 1000;
+bool secondTimerRunning = false;
+Uint64 nextTickMs = 0;
 Uint32 quitEventType = static_cast<Uint32>(-1);
 
 void SetColourBits(int red, int green, int blue, int alpha) {
@@ -99,11 +102,7 @@ bool OpenWindowSystem(std::string* error) {
         if (error) *error = std::string("no display available (") + SDL_GetError() + ")";
         return false;
     }
-    if (tickEventType == static_cast<Uint32>(-1)) {
-        Uint32 first = SDL_RegisterEvents(2);
-        tickEventType = first;
-        quitEventType = first + 1;
-    }
+    if (quitEventType == static_cast<Uint32>(-1)) quitEventType = SDL_RegisterEvents(1);
     return true;
 }
 
@@ -219,23 +218,25 @@ void SwapWindow(WindowHandle window) {
 }
 
 bool StartSecondTimer() {
-    auto tick = [](Uint32 interval, void*) -> Uint32 {
-        SDL_Event event{};
-        event.type = tickEventType;
-        SDL_PushEvent(&event);
-        return interval;
-    };
-    return SDL_AddTimer(1000, tick, nullptr) != 0;
+    secondTimerRunning = true;
+    nextTickMs = SDL_GetTicks64() + kTickMs;
+    return true;
 }
 
 bool PollEvent(WindowEvent* event) {
     SDL_Event sdl;
-    if (!SDL_PollEvent(&sdl)) return false;
+    if (!SDL_PollEvent(&sdl)) {
+        // A tick is made when the queue is read and nothing else waits, as
+        // a system timer message is; one per second due, so none is lost.
+        if (!secondTimerRunning || SDL_GetTicks64() < nextTickMs) return false;
+        nextTickMs += kTickMs;
+        *event = WindowEvent{};
+        event->kind = EventKind::Tick;
+        return true;
+    }
     *event = WindowEvent{};
     if (sdl.type == SDL_QUIT || sdl.type == quitEventType) {
         event->kind = EventKind::Quit;
-    } else if (sdl.type == tickEventType) {
-        event->kind = EventKind::Tick;
     } else if (sdl.type == SDL_KEYDOWN) {
         event->kind = EventKind::KeyDown;
         event->key = KeyOf(sdl.key.keysym.sym);

@@ -74,7 +74,8 @@ extern const char kMultisampleExtension[];
 void HideCursor();
 void SwapWindow(WindowHandle window);
 
-// A repeating one-second timer. Its own thread only queues Tick events.
+// A repeating one-second timer: PollEvent gives a Tick event for each
+// second due once no other event waits.
 bool StartSecondTimer();
 
 enum class EventKind { Quit, KeyDown, MouseButtonDown, Tick, CloseRequest, Other };
