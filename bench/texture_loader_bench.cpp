@@ -25,8 +25,8 @@
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
 #include "bench_window.h"
-#include "platform/file_bytes.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
+#include "platform/system/file_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/app_context.h"
 #include "assets/texture_loader.h"
 #include "director/director.h"
-#include "platform/process_start.h"
+#include "platform/system/process_start.h"
 #include "shell/break_options.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_show.h"

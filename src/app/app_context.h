@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 // What a frame tells the loop that runs it: drawn, or the show has ended in
 // it (event 107, or the music over), and nothing of it was drawn or shown.

@@ -16,8 +16,8 @@
 
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
-#include "platform/file_bytes.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
+#include "platform/system/file_bytes.h"
 
 std::atomic<int32_t> TexturesLoaded{0};
 

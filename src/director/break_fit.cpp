@@ -7,10 +7,10 @@
 
 #include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/audio.h"
-#include "platform/file_bytes.h"
-#include "platform/local_time.h"
-#include "platform/sound_decoder.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/local_time.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
 

@@ -12,7 +12,7 @@
 #include "assets/texture_loader.h"
 #include "director/break_fit.h"
 #include "director/startup_report.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/aquarium.h"
 #include "render/fish_school.h"
 #include "render/gl_state.h"

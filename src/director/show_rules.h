@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "timeline/audio.h"
 
 // The scene values of control1 (truncated toward zero), by what they show.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
 

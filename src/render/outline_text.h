@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 
 // A built font: one display list per character code and what the build
 // measured of each glyph.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "platform/file_watch.h"
-#include "platform/window.h"
+#include "platform/system/file_watch.h"
+#include "platform/window/window.h"
 #include "render/status_text.h"
 #include "shell/command_line.h"
 

@@ -1,13 +1,13 @@
 // The show's sound: the output, the music whose position is the show's
 // clock, and the nine voice lines. The director and the announcement play
-// the voice lines and set the music's volume through platform/audio.h with
+// the voice lines and set the music's volume through platform/audio/audio.h with
 // these handles; a handle is 0 when its file is missing or does not decode.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 extern platform::StreamHandle musicStream;
 extern platform::StreamHandle voiceAttention;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 #include "support/gl_test_window.h"
 #include "support/test_pictures.h"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 

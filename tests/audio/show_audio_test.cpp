@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 
 namespace {

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
-#include "../scenes/gl_call_log.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "assets/texture_numbers.h"
 #include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "render/overlays.h"
 #include "show_tracks_text.h"
+#include "support/gl_call_log.h"
 #include "support/show_gl.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
 #include "show_folder.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 
 namespace {

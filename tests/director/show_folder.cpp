@@ -11,8 +11,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "../audio/sound_fixtures.h"
 #include "support/process.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 
 namespace fs = std::filesystem;

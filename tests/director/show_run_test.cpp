@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "show_folder.h"
 #include "support/private_display.h"
 #include "support/process.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoder_process.h"
-#include "platform/video_encoder.h"
+#include "platform/encoder/encoder_process.h"
+#include "platform/encoder/video_encoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 #include "support/test_pictures.h"
 
 namespace {

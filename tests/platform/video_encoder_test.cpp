@@ -2,7 +2,7 @@
 // takes bytes by a rule of its own, on a clock that moves only while the
 // feeding waits on it. Whatever order it reads in, the feeding goes on,
 // notices an encoder that takes nothing, and judges what it left.
-#include "platform/video_encoder.h"
+#include "platform/encoder/video_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
 #include "director/break_fit.h"
 #include "director/director.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "shell/rehearsal.h"
 #include "support/show_gl.h"
+#include "support/sound_fixtures.h"
 #include "timeline/audio.h"
 #include "timeline/show_tracks.h"
 

@@ -18,7 +18,7 @@
 #include "app/countdown.h"
 #include "director/director.h"
 #include "ogg_vorbis.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "support/show_gl.h"
 #include "timeline/audio.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
 #include "text_gl_support.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "support/gl_test_window.h"
 
 // A 16:9 window set up as the show sets up its context, fonts A and B built.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "assets/embedded_assets.h"
 #include "director/director.h"
-#include "platform/audio.h"
-#include "platform/font_outline.h"
+#include "platform/audio/audio.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
 #include "show_check.h"
 #include "show_tracks_text.h"

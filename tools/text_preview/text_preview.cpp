@@ -16,7 +16,7 @@
 
 #include "app/app_context.h"
 #include "app/countdown.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "render/outline_text.h"
 #include "screenshot.h"
 #include "shell/viewport.h"

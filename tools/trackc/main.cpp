@@ -19,8 +19,8 @@
 
 #include "director/show_rules.h"
 #include "file_set.h"
-#include "platform/file_bytes.h"
-#include "platform/process_start.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/process_start.h"
 #include "plot.h"
 #include "show_check.h"
 #include "timeline/show_tracks.h"

@@ -12,8 +12,8 @@
 
 #include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/font_substitute.h"
-#include "platform/image_write.h"
+#include "platform/font/font_substitute.h"
+#include "platform/image/image_write.h"
 #include "render/fish_school.h"
 #include "source_track.h"
 #include "timeline/show_tracks.h"

@@ -1,0 +1,137 @@
+// A video file with sound, encoded by ffmpeg (Debian's package), which reads
+// raw RGBA frames on its standard input and 16-bit stereo PCM on a second
+// input. This is the feeding: what goes to which input next, when to wait,
+// when the encoder counts as stalled, and what its end means. It makes no
+// system call; the process and its pipes are encoder_process.h's. Main
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/encoder/encoder_process.h"
+
+namespace platform {
+
+struct VideoFormat {
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    int audioRate = 0;
+};
+
+// ffmpeg's command line for a file at `path`, the sound read from
+// `soundInput`.
+std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::string& path,
+                                         const VideoFormat& format, const std::string& soundInput);
+
+// An encoder that takes nothing for this long while we wait on it has
+// stalled; once its inputs have ended, it has this long to finish the file.
+constexpr double kEncoderStallSeconds = 10.0;
+constexpr double kEncoderFinishSeconds = 60.0;
+
+// What the encoder left behind.
+struct EncoderOutcome {
+    EncoderExit exit;
+    std::string lastLine;   // the last line of its error output
+    std::string errorLine;  // the last one that reports an error
+    FileFacts file;
+};
+// Empty when the file at `path` is a whole capture: the encoder ended with
+// code 0 and reported no error, and the file is there and not empty.
+// Otherwise why not, in one line.
+std::string JudgeEncoderOutcome(const EncoderOutcome& outcome, const std::string& path);
+
+class VideoEncoder {
+public:
+    VideoEncoder() = default;
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // Starts ffmpeg writing `path` (replaced if it exists; the container
+    // follows the name's extension). False with a one-line reason when
+    // ffmpeg cannot be started.
+    bool Start(const std::string& path, const VideoFormat& format, std::string* error);
+    // The same with an encoder already running: tests hand a stand-in.
+    void Begin(std::unique_ptr<EncoderProcess> process, const std::string& path,
+               const VideoFormat& format);
+    // Asked while waiting on the encoder: true (Ctrl+C, a kill) ends the
+    // wait at once.
+    void SetStopCheck(bool (*stopRequested)()) { stopRequested_ = stopRequested; }
+
+    // One frame, width x height RGBA rows bottom row first (GL's order),
+    // then its sound, interleaved stereo samples up to the next frame's
+    // time. Each hands the encoder what it takes now and returns; it waits
+    // only while more is held back than the encoder may need before it
+    // reads on. False once the capture cannot go on: stopped() tells
+    // whether the stop check asked for it (what comes then is held for
+    // Finish without waiting); otherwise the encoder has ended or stalled,
+    // and Finish says so.
+    bool WriteFrame(std::span<const uint8_t> rgba);
+    bool WriteSound(std::span<const int16_t> samples);
+    bool stopped() const { return stopped_; }
+
+    // Hands over the rest, ends both inputs, waits for the encoder's end
+    // and looks at what it left. True when the file is a whole capture;
+    // otherwise *error says why. A stop asked for meanwhile ends the
+    // encoder at once, the file unfinished.
+    bool Finish(std::string* error);
+
+    // The encoder's own new lines of error output, to be shown as they come.
+    std::vector<std::string> TakeEncoderLines();
+
+private:
+    // Bytes waiting for one input, in order.
+    struct Queue {
+        std::deque<std::vector<uint8_t>> chunks;
+        size_t offset = 0;  // into the first chunk
+        int64_t pending = 0;
+        int64_t done = 0;
+    };
+
+    Queue& QueueOf(EncoderInput input) {
+        return input == EncoderInput::Picture ? pictures_ : sound_;
+    }
+    // The input whose written part ends earlier in the show.
+    EncoderInput Behind() const;
+    bool HeldBackTooMuch() const;
+    bool Add(EncoderInput input, std::span<const uint8_t> bytes);
+    // Writes what the encoder takes now.
+    void Pump();
+    // Waits on the encoder until nothing is held back (`all`) or no more
+    // than it may hold; false when the capture cannot go on.
+    bool WaitWhileHeldBack(bool all);
+    void Fail(const std::string& reason);
+    // Fails and ends the encoder at once.
+    void StopEncoder(const std::string& reason);
+    void ReadEncoderWords();
+    void TakeLine();
+
+    std::unique_ptr<EncoderProcess> process_;
+    std::string path_;
+    VideoFormat format_;
+    int64_t frameBytes_ = 1;
+    size_t framesHeldAtMost_ = 2;
+    int64_t soundHeldAtMost_ = 0;
+    Queue pictures_;
+    Queue sound_;
+    double lastTaken_ = 0.0;
+    double waitingSince_ = 0.0;
+    bool (*stopRequested_)() = nullptr;
+    bool stopped_ = false;
+    bool killed_ = false;
+    std::string failure_;
+
+    // The encoder's words: the line being read, lines not yet shown, and
+    // the last of all and of errors.
+    std::string partialLine_;
+    std::vector<std::string> newLines_;
+    std::string lastLine_;
+    std::string lastErrorLine_;
+};
+
+}  // namespace platform
