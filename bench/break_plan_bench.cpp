@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t kMusicRows = 8 * 60 * 20;
+// The music's end: 8:00.
+constexpr int32_t kMusicRows = static_cast<int32_t>(8 * 60 * ROWS_PER_SECOND);
 
 // The show's control tracks and loop section, compiled from its source.
 struct ShowTimeline {

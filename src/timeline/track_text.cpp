@@ -10,6 +10,7 @@
 #include <map>
 
 #include "timeline/key_track.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace trackc {
@@ -365,7 +366,7 @@ private:
             return Error(line, "track " + Quoted(name) + " already appeared on line " +
                                    std::to_string(earlier->second));
         }
-        if (KeyTrackPath(source_->base.c_str(), name.c_str())[0] == '\0') {
+        if (KeyTrackPath(source_->base.c_str(), name.c_str()).empty()) {
             const size_t length = std::strlen("res/_.track") + source_->base.size() + name.size();
             Error(line, "the path res/<base>_<track>.track of this track would take " +
                             std::to_string(length + 1) + " bytes; the show's path buffer holds " +
@@ -578,11 +579,7 @@ std::optional<LoopSection> DecodeLoopFile(std::string_view bytes, std::string* n
 
 std::string FormatTime(int32_t row, TimeStyle style) {
     if (style == TimeStyle::Rows || row < 0) return std::to_string(row);
-    int64_t hundredths = int64_t{row} * kHundredthsPerRow;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d.%02d", static_cast<long long>(hundredths / 6000),
-                  static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
-    return text;
+    return FormatShowTime(row / ROWS_PER_SECOND);
 }
 
 std::string FormatTrackSource(const TrackSource& source, TimeStyle style) {
