@@ -471,6 +471,24 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
                      "scene " + std::to_string(value) + " (" + scene.shows +
                          ") is never shown before the show " + end);
     }
+    // The tracks read at the show's own row never reach a key after the
+    // music's end: one problem at the first such key of each (at the end
+    // event's key, said above, the same problem).
+    for (const ShowTrack read :
+         {kControl1, kControl2, kTrack1, kTrack2, kTrack3, kTrack4, kTrack5, kTrack6, kFishZ}) {
+        const Track* track = FindTrack(source, kShowTrackNames[read]);
+        if (!track) continue;
+        for (const Key& key : track->keys) {
+            if (key.row <= musicRows) continue;
+            problems.Add(key.line, "late end",
+                         std::string(kShowTrackNames[read]) + " has a key at " +
+                             FormatShowTime(key.row / ROWS_PER_SECOND) + " (row " +
+                             std::to_string(key.row) + "), after the music ends at " +
+                             FormatShowTime(std::floor(musicRows) / ROWS_PER_SECOND) +
+                             ": the show never gets there");
+            break;
+        }
+    }
     CheckClips(fishX, schoolsShown, &problems);
     if (loop) {
         BreakTimeline timeline;
