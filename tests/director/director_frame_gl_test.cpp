@@ -327,7 +327,8 @@ TEST_F(DirectorFrame, SceneThreeLightsTheAquariumWithTheEventValue) {
 }
 
 // Event 107 ends the show in its frame: nothing of that frame is drawn or
-// shown, and the frame tells the loop that runs it.
+// shown, and the frame tells the loop that runs it. The frame's tests name
+// the values by number on purpose: they pin what the rules table says.
 TEST_F(DirectorFrame, EventOneHundredSevenEndsTheShowBeforeDrawing) {
     for (double event : {107.0, 107.5}) {  // 107.5 is 107 as well
         SCOPED_TRACE("event " + Number(event));
