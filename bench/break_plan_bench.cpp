@@ -1,7 +1,8 @@
 // Fitting the show to a break, as the show does once before its first
 // frame: reading the facts from the show's own timeline (show/sync.tracks),
 // planning the passes and listing the music's jumps for breaks from the
-// shortest to 24 hours, and the plan as --plan prints it.
+// shortest to 24 hours, and the plan as --plan prints it; and the facts of
+// a timeline with a key at row 2,000,000,000.
 //   ./build/bench/break_plan_bench        (from the repository root)
 #include <benchmark/benchmark.h>
 
@@ -14,12 +15,14 @@
 #include "app/countdown.h"
 #include "director/break_fit.h"
 #include "timeline/break_plan.h"
+#include "timeline/key_track.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
 
 namespace {
 
-constexpr int32_t kMusicRows = 8 * 60 * 20;
+// The music's end: 8:00.
+constexpr int32_t kMusicRows = static_cast<int32_t>(8 * 60 * ROWS_PER_SECOND);
 
 // The show's control tracks and loop section, compiled from its source.
 struct ShowTimeline {
@@ -62,6 +65,27 @@ void ReadTheShowsFacts(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Facts());
 }
 BENCHMARK(ReadTheShowsFacts)->Unit(benchmark::kMicrosecond);
+
+// A timeline whose end event lies at row 2,000,000,000, with no music to
+// end it first: the facts are read from the keys, not the rows between.
+void ReadAFarKeysFacts(benchmark::State& state) {
+    constexpr int32_t kFar = 2000000000;
+    Keyframe scenes[] = {{0, 1, INTERP_HOLD},
+                         {800, 2, INTERP_HOLD},
+                         {801, 14, INTERP_HOLD},
+                         {9280, 5, INTERP_HOLD},
+                         {kFar, 15, INTERP_HOLD}};
+    Keyframe events[] = {{0, 0, INTERP_HOLD}, {kFar, 107, INTERP_HOLD}};
+    const KeyTrack control1{nullptr, scenes, 5}, control2{nullptr, events, 2};
+    const trackc::LoopSection loop{960, 8640, 0};
+    for (auto _ : state) {
+        BreakTimeline timeline;
+        std::vector<std::string> problems;
+        benchmark::DoNotOptimize(
+            ReadBreakTimeline(&control1, &control2, loop, INT32_MAX / 2, &timeline, &problems));
+    }
+}
+BENCHMARK(ReadAFarKeysFacts)->Unit(benchmark::kMicrosecond);
 
 // The plan and its jumps for a break of `range(0)` seconds.
 void PlanAndJumps(benchmark::State& state) {

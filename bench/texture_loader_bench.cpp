@@ -49,7 +49,7 @@ void BM_LoaderThreadToCounter(benchmark::State& state) {
         state.SkipWithError("no GL context: set DISPLAY");
         return;
     }
-    theApp.deviceContext = w.window();
+    theApp.window = w.window();
     theApp.generateMipmap = state.range(0) ? DriverMipmaps() : nullptr;
     SetTextureWorkerCount(static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {

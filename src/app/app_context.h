@@ -30,8 +30,7 @@ struct ShowWindowRequest {
 struct AppContext {
     GenerateMipmapFn generateMipmap = nullptr;
     platform::GlContextHandle glContext = nullptr;
-    // The drawable every context is made current on: the show window.
-    platform::WindowHandle deviceContext = nullptr;
+    // The show window: every context is made current on it.
     platform::WindowHandle window = nullptr;
     platform::DisplayMode displayMode;
     // Shows a finished frame: the shell's swap of the show window, or what

@@ -9,10 +9,14 @@ bool CountdownRunning = false;
 
 namespace {
 
-bool breakClockShown = false;
-double breakSeconds = 0.0;
-ShowClock breakClock = nullptr;
-std::chrono::steady_clock::time_point breakClockStart;
+// The time left to the break's end, when it is shown.
+struct BreakClock {
+    bool shown = false;
+    double seconds = 0.0;       // the break's length from the first frame
+    ShowClock clock = nullptr;  // null: the monotonic clock from `start`
+    std::chrono::steady_clock::time_point start;
+};
+BreakClock breakClock;
 
 // Two digits of minutes hold up to 99.
 constexpr int64_t kHoursFromSeconds = 100 * 60;
@@ -45,32 +49,29 @@ ClockFace FaceOfSecondsLeft(double secondsLeft) {
 }
 
 void StartBreakClock(double seconds, ShowClock clock) {
-    breakClockShown = true;
-    breakSeconds = seconds;
-    breakClock = clock;
-    breakClockStart = std::chrono::steady_clock::now();
+    breakClock = {true, seconds, clock, std::chrono::steady_clock::now()};
 }
 
 void StopBreakClock() {
-    breakClockShown = false;
+    breakClock = {};
 }
 
 bool BreakClockShown() {
-    return breakClockShown;
+    return breakClock.shown;
 }
 
 double BreakSecondsLeft() {
-    if (!breakClockShown) return 0.0;
+    if (!breakClock.shown) return 0.0;
     const double since =
-        breakClock
-            ? breakClock()
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClockStart)
+        breakClock.clock
+            ? breakClock.clock()
+            : std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
                   .count();
-    return breakSeconds - since;
+    return breakClock.seconds - since;
 }
 
 ClockFace CountdownFace() {
-    if (breakClockShown) return FaceOfSecondsLeft(BreakSecondsLeft());
+    if (breakClock.shown) return FaceOfSecondsLeft(BreakSecondsLeft());
     ClockFace face;
     face.minutes = CountdownMinutes;
     face.seconds = CountdownSeconds;

@@ -354,7 +354,7 @@ std::vector<std::string> LoadAllTextures(AppContext* app) {
 uint32_t LoadTexturesThread(void* loaderContext) {
     platform::GlContextHandle context = loaderContext;
     // Without a current context no upload could land: go straight to the end.
-    if (context && platform::MakeGlContextCurrent(theApp.deviceContext, context)) {
+    if (context && platform::MakeGlContextCurrent(theApp.window, context)) {
         loadProblems = LoadAllTextures(&theApp);
         // The main context sees the textures once they are complete here.
         glFinish();

@@ -47,7 +47,7 @@ void SetTextureWorkerCount(unsigned count);
 void StartPreparingTextures();
 
 // The thread body. `loaderContext` is the shared context the shell created
-// for it; the thread makes it current on theApp.deviceContext, loads every
+// for it; the thread makes it current on theApp.window, loads every
 // texture, raises TexturesLoaded, then releases and deletes the context.
 uint32_t LoadTexturesThread(void* loaderContext);
 

@@ -79,10 +79,10 @@ void StartFittedShow();
 // fitted.
 const BreakPlan* FittedPlan();
 
-// Called once a frame at the music's `row`, before its event: after a jump
-// of the music the run is put as a straight run has it at the new row (the
-// music's mute, the schools).
-void FollowBreakJumps(double row);
+// Called once a frame, before its event: true when the music has jumped
+// since the last call, and the frame is to put the run as a straight run
+// has it at the new row.
+bool FollowBreakJumps();
 // False for a voice event at `row` in a later pass through the loop
 // section: the line was heard in the first, and the music plays on.
 bool VoiceLinePlaysAt(double row);

@@ -11,6 +11,7 @@
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "director/break_fit.h"
+#include "director/show_walk.h"
 #include "director/startup_report.h"
 #include "platform/audio/audio.h"
 #include "render/aquarium.h"
@@ -18,7 +19,7 @@
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -60,11 +61,6 @@ bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
     return true;
 }
 
-// The row of the track's last key, after which it holds; 0 without keys.
-int64_t LastKeyRow(const KeyTrack* track) {
-    return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
-}
-
 // What a straight run carries to `row`: the music muted by the last voice
 // event at or before it unless the music came back after it, and the first
 // row of the scene that starts the countdown (-1: none yet).
@@ -75,33 +71,26 @@ struct CarriedState {
 
 CarriedState CarriedStateAt(double row) {
     // The tracks are read on whole rows, where keys sit, from the start of
-    // the music to the row, or to their last keys, after which they hold.
-    const int64_t settled =
-        std::max(LastKeyRow(showTracks[kControl1]), LastKeyRow(showTracks[kControl2]));
-    const auto lastRow = static_cast<int64_t>(std::min(
-        std::floor(std::max(row, 0.0)), static_cast<double>(std::max<int64_t>(settled, 0))));
+    // the music to the row.
+    const auto lastRow =
+        static_cast<int64_t>(std::min(std::floor(std::max(row, 0.0)), 2147483647.0));
     CarriedState state;
-    for (int64_t r = 0; r <= lastRow; ++r) {
-        const double at = static_cast<double>(r);
-        const EventRule* event =
-            FindEventRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at)));
-        if (event && event->action == EventAction::VoiceOverMutedMusic) state.muted = true;
-        if (event && event->action == EventAction::MusicBack) state.muted = false;
-        const SceneRule* scene =
-            FindSceneRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)));
-        if (state.countdownFrom < 0 && scene && scene->startsCountdown) state.countdownFrom = r;
-    }
+    WalkShowRows(
+        showTracks[kControl1], showTracks[kControl2], 0, lastRow, [&](const ShowStretch& stretch) {
+            const EventRule* event = stretch.event;
+            if (event && event->action == EventAction::VoiceOverMutedMusic) {
+                state.muted = true;
+            }
+            if (event && event->action == EventAction::MusicBack) state.muted = false;
+            if (state.countdownFrom < 0 && stretch.scene && stretch.scene->startsCountdown) {
+                state.countdownFrom = stretch.firstRow;
+            }
+            return true;
+        });
     return state;
 }
 
 }  // namespace
-
-int32_t TruncateControlValue(float value) {
-    // Outside int32's range (and for NaN) the conversion would be undefined.
-    // Both bounds are powers of two, exact as floats.
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
 
 void InitDemo() {
     const bool sound = OpenAudio();
@@ -160,7 +149,7 @@ FrameResult RenderFrame() {
     // Tracks that never send 107 still end with their music.
     if (MusicOver()) return FrameResult::ShowEnded;
 
-    FollowBreakJumps(row);
+    if (FollowBreakJumps()) RestoreRunStateAfterJump(row);
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));
     if (event && !FireSoundEvent(*event, row, &parameter)) return FrameResult::ShowEnded;

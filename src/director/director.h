@@ -30,10 +30,6 @@ void UpdateScene(const SceneRule& scene, float parameter, double row);
 // the rule says.
 void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]);
 
-// The scene and event numbers of a control track's value: truncated toward
-// zero, and 0 for a value no int32 holds (NaN included).
-int32_t TruncateControlValue(float value);
-
 // What the last frame read, for a rehearsal's status line.
 struct FrameReading {
     double row = 0.0;

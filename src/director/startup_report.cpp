@@ -8,7 +8,7 @@
 
 #include "assets/texture_loader.h"
 #include "platform/system/file_bytes.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {

@@ -19,9 +19,6 @@ namespace {
 constexpr double kScrollWindowLeft = -15.0;
 constexpr double kScrollWindowRight = 1.0;
 
-// Room for any int32 value: the countdown reuses it for minutes and seconds.
-char countdownText[12];
-
 int32_t TextLength(const char* text, int32_t length) {
     return length == -1 ? static_cast<int32_t>(std::strlen(text)) : length;
 }
@@ -36,9 +33,10 @@ float TextWidth(const char* text) {
 }
 
 void DrawTwoDigits(int32_t value) {
-    countdownText[0] = '0';
-    FormatDecimal(value, value < 10 ? countdownText + 1 : countdownText);
-    DrawOutlineText(countdownText, false, -1);
+    // Room for any int32 value.
+    char text[12] = "0";
+    FormatDecimal(value, value < 10 ? text + 1 : text);
+    DrawOutlineText(text, false, -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "director/break_fit.h"
 #include "shell/offscreen_show.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -54,7 +55,9 @@ int SetUpBreak(const ShowOptions& options) {
             std::printf(
                 "a break of %s: the show cannot be fitted to it (%s); it plays as written, and "
                 "the clock shows the time left\n",
-                FormatShowTime(static_cast<int64_t>(seconds * ROWS_PER_SECOND)).c_str(),
+                FormatShowTime(static_cast<int64_t>(seconds * ROWS_PER_SECOND) / ROWS_PER_SECOND,
+                               TimeForm::Hours)
+                    .c_str(),
                 request.setup.whyNot.c_str());
         }
         return 0;

@@ -111,15 +111,6 @@ bool ParseShowTime(const std::string& text, double* seconds) {
     return true;
 }
 
-std::string FormatShowTime(double seconds) {
-    const long hundredths =
-        std::lround(std::clamp(seconds, 0.0, double(kLongestShowTime) * 1000.0) * 100.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
-                  hundredths % 100);
-    return text;
-}
-
 namespace {
 
 // The modes as a set, for the table of options.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "timeline/show_time.h"
+
 enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan };
 
 // A rehearsal's timeline source when none is named, and its window.
@@ -54,5 +56,3 @@ bool ParseTimeOfDay(const std::string& text, int* secondOfDay);
 // "m:ss.hh", "m:ss" or plain seconds ("83.5"), from 0 to kLongestShowTime.
 // False otherwise.
 bool ParseShowTime(const std::string& text, double* seconds);
-// Seconds as "m:ss.hh", to the nearest hundredth.
-std::string FormatShowTime(double seconds);

@@ -18,8 +18,9 @@
 #include "platform/system/file_bytes.h"
 #include "platform/window/offscreen.h"
 #include "platform/window/window.h"
+#include "shell/failure.h"
 #include "shell/viewport.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -29,11 +30,6 @@ namespace {
 // much after the end of the break it is fitted to.
 constexpr double kLongestShowSeconds = 20.0 * 60.0;
 constexpr double kLongestAfterBreakSeconds = 60.0;
-
-int Fail(const std::string& reason) {
-    std::fprintf(stderr, "interlude: %s\n", reason.c_str());
-    return 1;
-}
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
               std::string* error) {
@@ -205,7 +201,6 @@ bool PrepareOutput(std::string* error) {
     app.displayMode = {options.width, options.height, 32};
     app.window =
         platform::CreateGlWindow(platform::SurfaceFormat::Basic, platform::Placement::Probe, 1, 1);
-    app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     if (!app.glContext) {
         *error = "cannot create an OpenGL context";
@@ -242,7 +237,7 @@ void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
     app.presentFrame = Present;
     if (loader) {
         platform::GlContextHandle loaderContext =
-            platform::CreateSharedGlContext(app.deviceContext, app.glContext);
+            platform::CreateSharedGlContext(app.window, app.glContext);
         run->loader = std::thread(loader, loaderContext);
     }
     SetSoundOutput(SoundOutput::Offline);

@@ -9,9 +9,11 @@
 #include "director/break_fit.h"
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "shell/failure.h"
 #include "shell/run_demo.h"
 #include "shell/window_proc.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -61,16 +63,24 @@ std::string BreakStatus(const BreakPlan& plan) {
     const int64_t pass =
         std::clamp<int64_t>((show - t.loopInRow) / (t.loopOutRow - t.loopInRow) + 1, 1, passes);
     std::string text =
-        "break " + FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND));
+        "break " +
+        FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND) / ROWS_PER_SECOND,
+                       TimeForm::Hours);
     text +=
         "  pass " + (show >= t.loopInRow && show < plan.zeroShowRow ? std::to_string(pass) : "-");
-    text += " of " + std::to_string(passes) + " through " + FormatShowTime(int64_t{t.loopInRow}) +
-            "-" + FormatShowTime(int64_t{t.loopOutRow});
-    if (plan.cutPass) text += ", the last cut to " + FormatShowTime(int64_t{plan.cutPassRows});
-    text += "  timeline 00:00 at " + FormatShowTime(plan.zeroShowRow);
+    text += " of " + std::to_string(passes) + " through " +
+            FormatShowTime(t.loopInRow / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+            FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours);
+    if (plan.cutPass)
+        text += ", the last cut to " +
+                FormatShowTime(plan.cutPassRows / ROWS_PER_SECOND, TimeForm::Hours);
+    text += "  timeline 00:00 at " +
+            FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours);
     text +=
         "  left " +
-        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND));
+        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND) /
+                           ROWS_PER_SECOND,
+                       TimeForm::Hours);
     return text;
 }
 
@@ -304,9 +314,7 @@ int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutin
     static Rehearsal rehearsal;
     if (!rehearsal.Open(options.timeline)) {
         PrintErrors(rehearsal.errors());
-        std::fprintf(stderr, "interlude: cannot rehearse %s: it must be read and compile first\n",
-                     options.timeline.c_str());
-        return 1;
+        return Fail("cannot rehearse " + options.timeline + ": it must be read and compile first");
     }
     rehearsal.Install();
     showStartup = startup;

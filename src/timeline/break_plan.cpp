@@ -4,15 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
-
-namespace {
-
-std::string Clock(int64_t row) {
-    return FormatShowTime(row);
-}
-
-}  // namespace
 
 BreakPlan PlanBreak(const BreakTimeline& timeline, double breakSeconds) {
     BreakPlan plan;
@@ -53,28 +46,16 @@ std::vector<BreakJump> BreakJumps(const BreakPlan& plan) {
     return jumps;
 }
 
-std::string FormatShowTime(int64_t rows) {
-    const int64_t hundredths = rows * 100 / static_cast<int64_t>(ROWS_PER_SECOND);
-    const int64_t seconds = hundredths / 100;
-    char text[48];
-    if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02d:%02d.%02d",
-                      static_cast<long long>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                      static_cast<int>(seconds % 60), static_cast<int>(hundredths % 100));
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02d.%02d", static_cast<long long>(seconds / 60),
-                      static_cast<int>(seconds % 60), static_cast<int>(hundredths % 100));
-    }
-    return text;
-}
-
 namespace {
 
 // A span of show time, the music it plays and what it leaves out.
 std::string PlanLine(int64_t showFrom, int64_t musicFrom, int64_t musicTo,
                      const std::string& what) {
-    const std::string show = Clock(showFrom) + "-" + Clock(showFrom + (musicTo - musicFrom));
-    const std::string music = Clock(musicFrom) + "-" + Clock(musicTo);
+    const std::string show =
+        FormatShowTime(showFrom / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+        FormatShowTime((showFrom + (musicTo - musicFrom)) / ROWS_PER_SECOND, TimeForm::Hours);
+    const std::string music = FormatShowTime(musicFrom / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+                              FormatShowTime(musicTo / ROWS_PER_SECOND, TimeForm::Hours);
     char text[160];
     std::snprintf(text, sizeof text, "  show %-23s  music %-17s  ", show.c_str(), music.c_str());
     return text + what + "\n";
@@ -82,7 +63,9 @@ std::string PlanLine(int64_t showFrom, int64_t musicFrom, int64_t musicTo,
 
 // Seconds asked for, to the hundredth: the plan's own rows are whole.
 std::string Seconds(double seconds) {
-    return Clock(static_cast<int64_t>(std::floor(seconds * ROWS_PER_SECOND)));
+    return FormatShowTime(
+        static_cast<int64_t>(std::floor(seconds * ROWS_PER_SECOND)) / ROWS_PER_SECOND,
+        TimeForm::Hours);
 }
 
 }  // namespace
@@ -93,7 +76,10 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
         return "a break of " + Seconds(plan.breakSeconds) +
                " is too short for the opening, the announcement and the ending: the shortest "
                "break that works is " +
-               Clock(static_cast<int64_t>(std::ceil(plan.shortestSeconds * ROWS_PER_SECOND))) +
+               FormatShowTime(
+                   static_cast<int64_t>(std::ceil(plan.shortestSeconds * ROWS_PER_SECOND)) /
+                       ROWS_PER_SECOND,
+                   TimeForm::Hours) +
                "\n";
     }
     if (plan.fit == BreakFit::TooLong) {
@@ -104,9 +90,12 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
     std::string text = "a break of " + Seconds(plan.breakSeconds) + ": " + std::to_string(passes) +
                        " pass" + (passes == 1 ? "" : "es") + " of the loop section " +
-                       Clock(t.loopInRow) + "-" + Clock(t.loopOutRow) +
-                       "; the timeline's 00:00 at " + Clock(plan.zeroShowRow) +
-                       ", the show ends at " + Clock(plan.endShowRow) + "\n";
+                       FormatShowTime(t.loopInRow / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+                       FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours) +
+                       "; the timeline's 00:00 at " +
+                       FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours) +
+                       ", the show ends at " +
+                       FormatShowTime(plan.endShowRow / ROWS_PER_SECOND, TimeForm::Hours) + "\n";
     text += PlanLine(0, 0, t.loopInRow, "the opening and the announcement");
     int64_t show = t.loopInRow;
     for (int64_t pass = 1; pass <= passes; ++pass) {
@@ -114,13 +103,16 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
         const int64_t to = cut ? t.loopInRow + plan.cutPassRows : t.loopOutRow;
         std::string what = "pass " + std::to_string(pass);
         if (cut) {
-            what += ", cut: " + Clock(to) + "-" + Clock(t.loopOutRow) + " left out (" +
-                    Clock(t.loopOutRow - to) + ")";
+            what += ", cut: " + FormatShowTime(to / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+                    FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours) +
+                    " left out (" +
+                    FormatShowTime((t.loopOutRow - to) / ROWS_PER_SECOND, TimeForm::Hours) + ")";
         }
         text += PlanLine(show, t.loopInRow, to, what);
         show += to - t.loopInRow;
     }
     text += PlanLine(show, t.loopOutRow, t.endRow,
-                     "the ending: the timeline's 00:00 at " + Clock(plan.zeroShowRow));
+                     "the ending: the timeline's 00:00 at " +
+                         FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours));
     return text;
 }

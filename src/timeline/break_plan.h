@@ -68,6 +68,3 @@ std::vector<BreakJump> BreakJumps(const BreakPlan& plan);
 // is cut), from the opening to the end. A plan that does not fit gives the
 // reason and the shortest break that works, in one line.
 std::string FormatBreakPlan(const BreakPlan& plan);
-
-// Show time: m:ss.hh, or h:mm:ss.hh from an hour on.
-std::string FormatShowTime(int64_t rows);

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "timeline/key_track.h"
+#include "timeline/show_time.h"
+#include "timeline/show_tracks.h"
 #include "timeline/track_text_words.h"
 
 namespace trackc {
@@ -165,11 +167,7 @@ std::optional<LoopSection> DecodeLoopFile(std::string_view bytes, std::string* n
 
 std::string FormatTime(int32_t row, TimeStyle style) {
     if (style == TimeStyle::Rows || row < 0) return std::to_string(row);
-    int64_t hundredths = int64_t{row} * kHundredthsPerRow;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d.%02d", static_cast<long long>(hundredths / 6000),
-                  static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
-    return text;
+    return FormatShowTime(row / ROWS_PER_SECOND);
 }
 
 std::string FormatTrackSource(const TrackSource& source, TimeStyle style) {

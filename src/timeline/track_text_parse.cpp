@@ -332,7 +332,7 @@ private:
             return Error(line, "track " + Quoted(name) + " already appeared on line " +
                                    std::to_string(earlier->second));
         }
-        if (KeyTrackPath(source_->base.c_str(), name.c_str())[0] == '\0') {
+        if (KeyTrackPath(source_->base.c_str(), name.c_str()).empty()) {
             const size_t length = std::strlen("res/_.track") + source_->base.size() + name.size();
             Error(line, "the path res/<base>_<track>.track of this track would take " +
                             std::to_string(length + 1) + " bytes; the show's path buffer holds " +

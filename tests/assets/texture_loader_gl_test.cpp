@@ -59,7 +59,7 @@ protected:
 
     // The loader thread with `workers` decoding (0: one per core).
     void RunLoader(bool mipmaps, unsigned workers = 0) {
-        theApp.deviceContext = window_.window();
+        theApp.window = window_.window();
         UseDriverMipmaps(mipmaps);
         SetTextureWorkerCount(workers);
         TexturesLoaded = 0;
@@ -317,7 +317,7 @@ TEST_F(TextureLoaderTest, WithEveryFileMissingOnlyTheEmbeddedPictureLoads) {
 }
 
 TEST_F(TextureLoaderTest, WithoutAContextTheCounterIsStillRaised) {
-    theApp.deviceContext = window_.window();
+    theApp.window = window_.window();
     TexturesLoaded = 0;
     std::thread(LoadTexturesThread, nullptr).join();
     EXPECT_EQ(TexturesLoaded.load(), 1);

@@ -18,8 +18,8 @@
 #include "offline_mixer_fixture.h"
 #include "platform/audio/audio.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
 #include "timeline/break_plan.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
 
@@ -164,8 +164,9 @@ TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
         }
     }
     BreakTimeline timeline;
+    const auto musicEnd = static_cast<int32_t>(8 * 60 * ROWS_PER_SECOND);  // the music's 8:00
     ASSERT_TRUE(ReadBreakTimeline(&controls[kControl1], &controls[kControl2], *source.loop,
-                                  8 * 60 * 20, &timeline, &errors))
+                                  musicEnd, &timeline, &errors))
         << ::testing::PrintToString(errors);
     for (KeyTrack& track : controls) std::free(track.keys);
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

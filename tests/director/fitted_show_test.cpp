@@ -16,7 +16,7 @@
 
 #include "show_folder.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

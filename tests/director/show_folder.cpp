@@ -13,7 +13,7 @@
 
 #include "support/process.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace fs = std::filesystem;
 

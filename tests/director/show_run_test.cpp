@@ -23,7 +23,7 @@
 #include "support/private_display.h"
 #include "support/process.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

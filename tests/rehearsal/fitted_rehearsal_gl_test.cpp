@@ -18,7 +18,7 @@
 #include "shell/rehearsal.h"
 #include "support/show_gl.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         std::ofstream("sync.tracks") << kTimeline;
         window_ = std::make_unique<ShowGlWindow>(320, 180);
         ASSERT_TRUE(window_->ok());
-        theApp.deviceContext = window_->gl().window();
+        theApp.window = window_->gl().window();
 
         BreakRequest request;
         request.forSeconds = kBreakSeconds;
@@ -89,7 +89,7 @@ protected:
         SetSoundOutput(SoundOutput::Device);
         ResetFishSchools();
         window_.reset();
-        theApp.deviceContext = nullptr;
+        theApp.window = nullptr;
         std::filesystem::current_path(before_);
         std::filesystem::remove_all(folder_);
     }

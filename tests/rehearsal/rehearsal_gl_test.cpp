@@ -21,7 +21,7 @@
 #include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "support/show_gl.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -84,7 +84,7 @@ protected:
         WriteText("sync.tracks", kTimeline);
         window_ = std::make_unique<ShowGlWindow>(320, 180);
         ASSERT_TRUE(window_->ok());
-        theApp.deviceContext = window_->gl().window();
+        theApp.window = window_->gl().window();
 
         // The show's start-up, as far as sound and tracks go.
         SetSoundOutput(SoundOutput::Offline);
@@ -109,7 +109,7 @@ protected:
         CountdownSeconds = 0;
         ResetFishSchools();
         window_.reset();
-        theApp.deviceContext = nullptr;
+        theApp.window = nullptr;
         std::filesystem::current_path(before_);
     }
 

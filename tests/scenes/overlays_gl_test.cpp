@@ -19,7 +19,7 @@
 #include "render/overlays.h"
 #include "scene_gl_support.h"
 #include "support/show_gl.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

@@ -99,6 +99,9 @@ struct Frame {
     float fishZ;
 };
 
+// The story below names the events by number (105 brings the music back,
+// 107 ends the show) on purpose: it checks the show as written against the
+// rules as they stand, so a moved event fails here.
 constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 constexpr double kMusicRows = 8 * 60 * ROWS_PER_SECOND;  // res/bandesonore.ogg
 

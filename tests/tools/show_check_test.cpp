@@ -133,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
               "    900    107   hold",
               {"show.tracks:52: event 107 at 0:45.00 comes after the music ends at 0:40.00: the "
                "show ends a second after the music, its last frame frozen until then"}},
+        // The music ends at 0:40.00: the show never reaches the key.
+        Fault{"KeyAfterTheMusic",
+              "    760    5     hold",
+              "    760    5     hold\n    2000000000 6 hold",
+              {"show.tracks:23: control1 has a key at 1666666:40.00 (row 2000000000), after the "
+               "music ends at 0:40.00: the show never gets there"}},
         Fault{"MutedToTheEnd",
               "    600    105   hold",
               "    600    104   hold",

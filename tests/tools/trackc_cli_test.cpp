@@ -171,7 +171,12 @@ TEST(TrackcCommand, ChecksAShowAgainstItsMusic) {
                             "0:30.00"),
               std::string::npos)
         << late.err;
-    EXPECT_EQ(late.err.substr(late.err.rfind("trackc:")), "trackc: 7 problems\n");
+    // Each control track's first key after the music's end is said too.
+    EXPECT_NE(late.err.find("show.tracks:17: control1 has a key at 0:31.00 (row 620), after the "
+                            "music ends at 0:30.00: the show never gets there"),
+              std::string::npos)
+        << late.err;
+    EXPECT_EQ(late.err.substr(late.err.rfind("trackc:")), "trackc: 9 problems\n");
 
     WriteFile("other.tracks", "interlude-tracks 1\nbase intro\n");
     TrackcRun other = RunTrackc({"check", "other.tracks"});

@@ -12,21 +12,22 @@
 // Common options:
 //   --size WxH      the screen (default 1920x1080); other shapes are
 //                   letterboxed or cropped as the show does
-//   --clock MM:SS   the countdown shown where the scene draws it (07:00)
+//   --clock MM:SS   the countdown shown where the scene draws it (where it
+//                   starts, 07:00)
 //   --fish-z X      the scroller's position (0)
 //   --no-text       leave out the countdown and the scroller
 //   --out FILE      the PNG to write (default scene.png)
 //
 // A frame is the director's own scene of the show's rules, then the
-// scroller: the aquarium is scene 6 lit at --brightness, the announcement
-// scene 1 (E is its control2 cue, the other six its track values), the
-// test card scene 16, the logo fade scene 7, or scene 8 over the aquarium.
+// scroller: the aquarium without fish, lit at --brightness; the
+// announcement (E is its control2 cue, the other six its track values);
+// the test card; the logo fade, alone or over the aquarium.
 //
 // A school (1 to 8) is drawn in the scene that shows it at full light,
 // over the aquarium, both placed by --camera, at
 // row R of the fish tracks in FILE (a track text of the base sync, such as
 // tools/scene_preview/fish_clips.tracks). The school is replayed as the show
-// plays it: restarted by the event 999 at row R0 (default R - 120, at least
+// plays it: restarted by the school reset at row R0 (default R - 120, at least
 // 0), then stepped at 60 frames a second up to R.
 #include <GL/gl.h>
 
@@ -57,7 +58,7 @@ namespace {
 enum class Scene { Aquarium, Announcement, TestCard, LogoFade, School };
 
 // The show's frames on a 60 Hz screen, in rows.
-constexpr double kRowsPerFrame = 20.0 / 60.0;
+constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 
 struct Options {
     Scene scene = Scene::Aquarium;
@@ -68,8 +69,8 @@ struct Options {
     float announcement[7] = {0, 1, 1, 1, 0.3f, 0, -2};
     float fade = 1;
     bool overAquarium = false;
-    int minutes = 7;
-    int seconds = 0;
+    int minutes = kCountdownFromSeconds / 60;
+    int seconds = kCountdownFromSeconds % 60;
     float fishZ = 0;
     bool text = true;
     std::string out = "scene.png";
@@ -173,7 +174,7 @@ PreviewScene SceneOf(const Options& o) {
     std::copy(o.camera, o.camera + 6, scene.camera);
     switch (o.scene) {
         case Scene::Aquarium:
-            // Lit by control2, as scene 3 lights it.
+            // Lit by control2, as the lit school scene is.
             scene.rule.aquarium = AquariumLight::ByControl2;
             scene.parameter = o.brightness;
             break;
@@ -208,7 +209,7 @@ PreviewScene SceneOf(const Options& o) {
 void ReplaySchool(const Options& o, const PreviewScene& scene) {
     const int frames = FramesBefore(o);
     for (int f = 0; f < frames; ++f) {
-        UpdateScene(scene.rule, f == 0 ? SCHOOL_RESET_EVENT : 0.0f, o.from + f * kRowsPerFrame);
+        UpdateScene(scene.rule, f == 0 ? kSchoolResetValue : 0.0f, o.from + f * kRowsPerFrame);
     }
 }
 
@@ -217,7 +218,7 @@ void DrawFrame(const Options& o) {
     if (o.scene == Scene::School) {
         ReplaySchool(o, scene);
         // Restarted in this frame when it is the only one.
-        scene.parameter = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0f;
+        scene.parameter = FramesBefore(o) == 0 ? kSchoolResetValue : 0.0f;
     }
     UpdateScene(scene.rule, scene.parameter, std::max(o.row, 0.0));
     DrawScene(scene.rule, scene.parameter, scene.camera);

@@ -1,4 +1,4 @@
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,59 +31,69 @@ const ShowSound kShowSounds[kShowSoundCount] = {
 
 namespace {
 
-SoundOutput soundOutput = SoundOutput::Device;
-bool musicStarted = false;
-std::chrono::steady_clock::time_point musicStartTime;
-// The clock without music: its own time since StartMusic, moved by seeks
-// and held while paused.
-double silentClockOffset = 0.0;
-bool silentClockHeld = false;
-double silentClockHeldAt = 0.0;
-// The jumps given, which the silent clock takes itself, and where it read
-// last: a jump is taken as the clock passes its place.
-std::vector<MusicJump> musicJumps;
-size_t silentJumpsTaken = 0;
-double silentClockLast = 0.0;
-// How long the music has been over, on the output's clock, and where that
-// clock stood when last looked at; negative while the music plays.
-double musicOverFor = -1.0;
-double musicOverLookedAt = 0.0;
+// Where the show's time comes from: the music, or without it the output's
+// own clock; OpenAudio starts it afresh for each show.
+struct MusicClock {
+    SoundOutput output = SoundOutput::Device;  // chosen before OpenAudio, kept by its reset
+    bool started = false;
+    std::chrono::steady_clock::time_point startTime;
+    // The clock without music: its own time since StartMusic, moved by
+    // seeks and held while paused.
+    double silentOffset = 0.0;
+    bool silentHeld = false;
+    double silentHeldAt = 0.0;
+    // The jumps given, which the silent clock takes itself, and where it
+    // read last: a jump is taken as the clock passes its place.
+    std::vector<MusicJump> jumps;
+    size_t silentJumpsTaken = 0;
+    double silentLast = 0.0;
+    // How long the music has been over, on the output's clock, and where
+    // that clock stood when last looked at; negative while the music plays.
+    double overFor = -1.0;
+    double overLookedAt = 0.0;
+};
+MusicClock musicClock;
 
 // The output's own time since StartMusic.
 double OutputSeconds() {
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
     if (output.offline) return double(output.framesMixed) / output.rate;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicStartTime).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - musicClock.startTime)
+        .count();
 }
 
 // The silent clock's time: the output's, moved by seeks and jumps, held
 // while paused.
 double SilentClock() {
-    double position = silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
-    while (silentJumpsTaken < musicJumps.size()) {
-        const MusicJump& jump = musicJumps[silentJumpsTaken];
-        if (!(silentClockLast < jump.fromSeconds && position >= jump.fromSeconds)) break;
+    double position =
+        musicClock.silentHeld ? musicClock.silentHeldAt : OutputSeconds() + musicClock.silentOffset;
+    while (musicClock.silentJumpsTaken < musicClock.jumps.size()) {
+        const MusicJump& jump = musicClock.jumps[musicClock.silentJumpsTaken];
+        if (!(musicClock.silentLast < jump.fromSeconds && position >= jump.fromSeconds)) break;
         const double shift = jump.toSeconds - jump.fromSeconds;
-        (silentClockHeld ? silentClockHeldAt : silentClockOffset) += shift;
+        (musicClock.silentHeld ? musicClock.silentHeldAt : musicClock.silentOffset) += shift;
         position += shift;
-        silentClockLast = jump.toSeconds;
-        ++silentJumpsTaken;
+        musicClock.silentLast = jump.toSeconds;
+        ++musicClock.silentJumpsTaken;
     }
-    silentClockLast = position;
+    musicClock.silentLast = position;
     return position;
 }
 
 }  // namespace
 
 void SetSoundOutput(SoundOutput output) {
-    soundOutput = output;
+    musicClock.output = output;
 }
 
 bool OpenAudio() {
-    musicStarted = false;
+    // A new show's clock; only the output chosen for it stays.
+    const SoundOutput chosen = musicClock.output;
+    musicClock = {};
+    musicClock.output = chosen;
     for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
-    const bool open = soundOutput == SoundOutput::Offline ? platform::OpenOfflineMixer()
-                                                          : platform::OpenAudioOutput();
+    const bool open = musicClock.output == SoundOutput::Offline ? platform::OpenOfflineMixer()
+                                                                : platform::OpenAudioOutput();
     if (!open) return false;
     // A crew setting up wants to know why the hall stays quiet.
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
@@ -99,48 +109,45 @@ void StartMusic() {
     platform::StartAudioOutput();
     platform::PlayStream(musicStream, false);
     platform::SetStreamVolume(musicStream, 1.0f);
-    musicStarted = true;
-    musicStartTime = std::chrono::steady_clock::now();
-    silentClockOffset = 0.0;
-    silentClockHeld = false;
-    silentClockLast = 0.0;
-    musicOverFor = -1.0;
+    // The rest of the clock is as OpenAudio left it, but for the jumps given since.
+    musicClock.started = true;
+    musicClock.startTime = std::chrono::steady_clock::now();
 }
 
 double MusicSeconds() {
-    if (!musicStarted) return 0.0;
+    if (!musicClock.started) return 0.0;
     if (musicStream == 0) return SilentClock();
     return platform::StreamBytesToSeconds(musicStream, platform::StreamBytePosition(musicStream));
 }
 
 bool MusicOver() {
-    if (!musicStarted || musicStream == 0 || !platform::StreamEnded(musicStream)) {
-        musicOverFor = -1.0;
+    if (!musicClock.started || musicStream == 0 || !platform::StreamEnded(musicStream)) {
+        musicClock.overFor = -1.0;
         return false;
     }
     const double now = OutputSeconds();
-    if (musicOverFor < 0.0) {
-        musicOverFor = 0.0;
-    } else if (!silentClockHeld) {
-        musicOverFor += now - musicOverLookedAt;
+    if (musicClock.overFor < 0.0) {
+        musicClock.overFor = 0.0;
+    } else if (!musicClock.silentHeld) {
+        musicClock.overFor += now - musicClock.overLookedAt;
     }
-    musicOverLookedAt = now;
-    return musicOverFor >= kShowEndAfterMusicSeconds;
+    musicClock.overLookedAt = now;
+    return musicClock.overFor >= kShowEndAfterMusicSeconds;
 }
 
 void PauseMusic(bool paused) {
     platform::PauseAudioOutput(paused);
-    if (paused == silentClockHeld) return;
+    if (paused == musicClock.silentHeld) return;
     if (paused) {
-        silentClockHeldAt = OutputSeconds() + silentClockOffset;
+        musicClock.silentHeldAt = OutputSeconds() + musicClock.silentOffset;
     } else {
-        silentClockOffset = silentClockHeldAt - OutputSeconds();
+        musicClock.silentOffset = musicClock.silentHeldAt - OutputSeconds();
     }
-    silentClockHeld = paused;
+    musicClock.silentHeld = paused;
 }
 
 bool MusicPaused() {
-    return silentClockHeld;
+    return musicClock.silentHeld;
 }
 
 void SeekMusic(double seconds) {
@@ -150,13 +157,13 @@ void SeekMusic(double seconds) {
     if (musicStream != 0) {
         platform::SeekStream(musicStream, platform::StreamSecondsToBytes(musicStream, seconds));
         // Music that has played to its end plays again from its new place.
-        if (musicStarted) platform::PlayStream(musicStream, false);
-    } else if (silentClockHeld) {
-        silentClockHeldAt = seconds;
+        if (musicClock.started) platform::PlayStream(musicStream, false);
+    } else if (musicClock.silentHeld) {
+        musicClock.silentHeldAt = seconds;
     } else {
-        silentClockOffset = seconds - OutputSeconds();
+        musicClock.silentOffset = seconds - OutputSeconds();
     }
-    silentClockLast = seconds;
+    musicClock.silentLast = seconds;
 }
 
 double MusicLengthSeconds() {
@@ -171,11 +178,12 @@ void StopVoiceLines() {
 }
 
 void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken) {
-    musicJumps.assign(jumps.begin(), jumps.end());
-    silentJumpsTaken = std::min(taken, musicJumps.size());
+    musicClock.jumps.assign(jumps.begin(), jumps.end());
+    musicClock.silentJumpsTaken = std::min(taken, musicClock.jumps.size());
     // Taken from where the clock stands now on.
-    if (musicStarted) {
-        silentClockLast = silentClockHeld ? silentClockHeldAt : OutputSeconds() + silentClockOffset;
+    if (musicClock.started) {
+        musicClock.silentLast = musicClock.silentHeld ? musicClock.silentHeldAt
+                                                      : OutputSeconds() + musicClock.silentOffset;
     }
     if (musicStream == 0) return;
     std::vector<platform::StreamJump> places;
@@ -189,6 +197,6 @@ void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken) {
 
 size_t MusicJumpsTaken() {
     if (musicStream != 0) return platform::StreamJumpsTaken(musicStream);
-    if (musicStarted) SilentClock();
-    return silentJumpsTaken;
+    if (musicClock.started) SilentClock();
+    return musicClock.silentJumpsTaken;
 }
