@@ -19,6 +19,7 @@
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
+#include "render/show_texts.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -98,6 +99,7 @@ void InitDemo() {
     // its end, on a silent clock.
     OpenShowTracks();
     LoadOutlineFonts();
+    LoadShowTexts();
     SetGlobalGlState();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

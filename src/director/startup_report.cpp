@@ -8,6 +8,7 @@
 
 #include "assets/texture_loader.h"
 #include "platform/system/file_bytes.h"
+#include "render/show_texts.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -78,5 +79,8 @@ void ReportStartupProblems(bool soundOpened) {
     ReportTracks();
     for (const std::string& problem : TextureLoadProblems()) {
         std::fprintf(stderr, "interlude: %s; its texture stays empty\n", problem.c_str());
+    }
+    for (const std::string& problem : ShowTextProblems()) {
+        std::fprintf(stderr, "interlude: %s\n", problem.c_str());
     }
 }

@@ -2,10 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
+#include "render/show_texts.h"
 #include "timeline/show_tracks.h"
 
 OutlineFont outlineFontA;
@@ -18,6 +22,12 @@ namespace {
 // about 11.8 units wide, so glyphs come and go out of sight.
 constexpr double kScrollWindowLeft = -15.0;
 constexpr double kScrollWindowRight = 1.0;
+// The scroller's offset is its x less this: the window in eye space runs
+// from -9 to 7.
+constexpr float kScrollWindowShift = 6.0f;
+// Half the picture's width where the scroller runs, 8 units deep under the
+// show's 45-degree, 16:9 view.
+const double kScrollerHalfWidth = 8.0 * std::tan(22.5 * std::numbers::pi / 180.0) * 16.0 / 9.0;
 
 int32_t TextLength(const char* text, int32_t length) {
     return length == -1 ? static_cast<int32_t>(std::strlen(text)) : length;
@@ -32,6 +42,51 @@ float TextWidth(const char* text) {
     return width;
 }
 
+// One glyph of font B with its left edge `left` from the current position.
+template <typename Code>
+void DrawScrollGlyph(const Code* code, float left) {
+    constexpr GLenum kType = sizeof(Code) == 1 ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT;
+    glPushMatrix();
+    glTranslatef(left, 0, 0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glListBase(outlineFontB.listBase);
+    glCallLists(1, kType, code);
+    glPopAttrib();
+    glPopMatrix();
+}
+
+// Font A's glyphs in one call, as the announcement and the clock draw them.
+template <typename Code>
+void DrawGlyphRun(const Code* codes, int32_t length, bool centre) {
+    constexpr GLenum kType = sizeof(Code) == 1 ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT;
+    float width = 0;
+    for (int32_t i = 0; i < length; ++i) width += outlineFontA.metrics[codes[i]].cellIncrementX;
+    if (centre) glTranslatef(-width * 0.5f, 0, 0);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glListBase(outlineFontA.listBase);
+    // Each glyph list ends by moving the pen, so the matrix stays behind the
+    // last glyph and a following call continues the line.
+    glCallLists(length, kType, codes);
+    glPopAttrib();
+}
+
+// The glyphs of one copy of a laid-out message inside the window.
+void DrawScrollCopy(const ScrollLayout& layout, double offset) {
+    const auto& edges = layout.rightEdges;
+    const size_t count = std::min(edges.size(), layout.glyphs.size());
+    // The edges only grow: skip to the first one inside the window.
+    const auto first = std::partition_point(edges.begin(), edges.begin() + count, [&](float edge) {
+        return static_cast<double>(edge) + offset <= kScrollWindowLeft;
+    });
+    for (size_t i = static_cast<size_t>(first - edges.begin()); i < count; ++i) {
+        const double t = static_cast<double>(edges[i]) + offset;
+        if (t >= kScrollWindowRight) break;
+        const uint16_t glyph = layout.glyphs[i];
+        DrawScrollGlyph(&glyph, edges[i] - outlineFontB.metrics[glyph].cellIncrementX);
+    }
+}
+
 void DrawTwoDigits(int32_t value) {
     // Room for any int32 value.
     char text[12] = "0";
@@ -41,26 +96,88 @@ void DrawTwoDigits(int32_t value) {
 
 }  // namespace
 
+bool FontHas(const OutlineFont& font, char32_t character) {
+    const int list = platform::OutlineListOf(character);
+    return list >= 0 && font.hasGlyph[list];
+}
+
+uint16_t GlyphOf(const OutlineFont& font, char32_t character) {
+    static const int standIn = platform::OutlineListOf(platform::kStandInCharacter);
+    return static_cast<uint16_t>(FontHas(font, character) ? platform::OutlineListOf(character)
+                                                          : standIn);
+}
+
 void BuildOutlineFont(OutlineFont* font, const char* faceName, std::span<const uint8_t> fontBytes) {
     font->listBase = glGenLists(platform::kOutlineGlyphCount);
-    platform::BuildOutlineGlyphLists(fontBytes, faceName, font->listBase, kGlyphExtrusion,
-                                     font->metrics);
+    font->faceName = faceName;
+    font->bytes = fontBytes;
+    font->extraListsCompiled = false;
+    const platform::OutlineFontBuild build =
+        platform::BuildOutlineGlyphLists(fontBytes, faceName, font->listBase, kGlyphExtrusion,
+                                         font->metrics, platform::kCodePageLists);
+    std::copy(build.hasGlyph.begin(), build.hasGlyph.end(), font->hasGlyph);
+}
+
+void CompileExtraGlyphs(OutlineFont* font) {
+    if (font->extraListsCompiled || font->listBase == 0) return;
+    platform::BuildOutlineGlyphLists(font->bytes, font->faceName, font->listBase, kGlyphExtrusion,
+                                     font->metrics, platform::kExtraLists);
+    font->extraListsCompiled = true;
 }
 
 void DrawOutlineText(const char* text, bool centre, int32_t length) {
     if (!text) return;
     length = TextLength(text, length);
-    const auto* codes = reinterpret_cast<const unsigned char*>(text);
-    float width = 0;
-    for (int32_t i = 0; i < length; ++i) width += outlineFontA.metrics[codes[i]].cellIncrementX;
-    if (centre) glTranslatef(-width * 0.5f, 0, 0);
+    DrawGlyphRun(reinterpret_cast<const unsigned char*>(text), length, centre);
+}
 
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glListBase(outlineFontA.listBase);
-    // Each glyph list ends by moving the pen, so the matrix stays behind the
-    // last glyph and a following call continues the line.
-    glCallLists(length, GL_UNSIGNED_BYTE, codes);
-    glPopAttrib();
+void DrawOutlineGlyphs(std::span<const uint16_t> glyphs, bool centre) {
+    DrawGlyphRun(glyphs.data(), static_cast<int32_t>(glyphs.size()), centre);
+}
+
+ScrollLayout LayOutScroll(std::vector<uint16_t> glyphs, double room) {
+    ScrollLayout layout;
+    layout.glyphsGiven = static_cast<int32_t>(glyphs.size());
+    layout.rightEdges.reserve(glyphs.size());
+    float pen = 0;
+    for (uint16_t glyph : glyphs) {
+        pen += outlineFontB.metrics[glyph].cellIncrementX;
+        layout.rightEdges.push_back(pen);
+    }
+    if (room > 0) {
+        // Only glyphs that have left the screen when the track stops.
+        const auto kept = std::partition_point(layout.rightEdges.begin(), layout.rightEdges.end(),
+                                               [&](float edge) { return edge <= room; });
+        layout.rightEdges.erase(kept, layout.rightEdges.end());
+        glyphs.resize(layout.rightEdges.size());
+    }
+    layout.length = layout.rightEdges.empty() ? 0.0f : layout.rightEdges.back();
+    layout.glyphs = std::move(glyphs);
+    if (room > 0 && layout.length > 0 && layout.glyphs.size() == size_t(layout.glyphsGiven)) {
+        layout.period = layout.length + kScrollRepeatGap;
+        const double more = std::floor((room - layout.length) / layout.period);
+        layout.copies = 1 + static_cast<int32_t>(std::clamp(more, 0.0, 1e6));
+    }
+    return layout;
+}
+
+void DrawScrollLayout(const ScrollLayout& layout, float offset) {
+    if (layout.glyphs.empty()) return;
+    DrawScrollCopy(layout, offset);
+    // Later copies, only those that reach into the window.
+    if (layout.copies < 2 || layout.period <= 0) return;
+    const double period = layout.period;
+    const double from = std::ceil((kScrollWindowLeft - offset - layout.length) / period);
+    const double to = std::floor((kScrollWindowRight - offset) / period);
+    const auto first = static_cast<int32_t>(std::clamp(from, 1.0, double(layout.copies)));
+    const auto last = static_cast<int32_t>(std::clamp(to, 0.0, double(layout.copies - 1)));
+    for (int32_t copy = first; copy <= last; ++copy) {
+        const double shift = copy * period;
+        glPushMatrix();
+        glTranslatef(static_cast<float>(shift), 0, 0);
+        DrawScrollCopy(layout, static_cast<double>(offset) + shift);
+        glPopMatrix();
+    }
 }
 
 void DrawScrollText(const char* text, int32_t length, float offset) {
@@ -76,19 +193,14 @@ void DrawScrollText(const char* text, int32_t length, float offset) {
         pen += increment;  // now at the glyph's right edge
         const double t = static_cast<double>(pen) + static_cast<double>(offset);
         if (t <= kScrollWindowLeft || t >= kScrollWindowRight) continue;
-        glPushMatrix();
-        glTranslatef(pen - increment, 0, 0);
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glListBase(outlineFontB.listBase);
-        glCallLists(1, GL_UNSIGNED_BYTE, codes + i);
-        glPopAttrib();
-        glPopMatrix();
+        DrawScrollGlyph(codes + i, pen - increment);
     }
 }
 
 void LoadOutlineFonts() {
     BuildOutlineFont(&outlineFontA, "Arcade", EmbeddedFontA().Bytes());
     BuildOutlineFont(&outlineFontB, "Hero Of Fools", EmbeddedFontB().Bytes());
+    LayOutShowTexts();
 }
 
 void DrawCountdown() {
@@ -125,7 +237,21 @@ void DrawScroller(double row) {
     glTranslatef(x, -3.0f, -8.0f);
     // In eye space a glyph shows while its right edge lies between -9 and 7,
     // a little wider than the picture at this depth.
-    DrawScrollText(kScrollMessage, -1, x - 6.0f);
+    DrawScrollLayout(ScrollMessageLayout(), x - kScrollWindowShift);
+}
+
+double ScrollRoom(const KeyTrack* track) {
+    if (!track || track->keyCount < 1) return 0;
+    float lowest = track->keys[0].value, highest = lowest;
+    // Every kind of key moves between its two values, never beyond them.
+    for (int32_t i = 1; i < track->keyCount; ++i) {
+        lowest = std::min(lowest, track->keys[i].value);
+        highest = std::max(highest, track->keys[i].value);
+    }
+    if (!(highest > lowest)) return 0;
+    // The message starts at the track's value: what has gone past the left
+    // edge when the track is at its smallest has passed the screen whole.
+    return std::max(0.0, -kScrollerHalfWidth - static_cast<double>(lowest));
 }
 
 char* FormatDecimal(int32_t value, char* buffer) {

@@ -4,6 +4,7 @@
 
 #include "assets/texture_numbers.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void DrawAnnouncementLine(double x, float y, float grey) {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), y, kTextDepth);
     glColor3f(grey, grey, grey);
-    DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
+    DrawOutlineGlyphs(AnnouncementGlyphs(), false);
     glPopMatrix();
 }
 

@@ -368,8 +368,8 @@ TEST(ShowWithoutSound, SaysSoInItsOwnWordsOnly) {
 }
 
 // Start-up names each missing or damaged file under res/ in one line and
-// goes on: here a picture, a sound and a track of each kind, and a track
-// holding a value that is no number.
+// goes on: here a picture, a sound and a track of each kind, a track
+// holding a value that is no number, and the crew's words.
 TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -383,6 +383,9 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     replace("c64.mp3", "");
     replace("booze.mp3", "not a sound at all");
     replace("sync_fish.var.track", "");
+    fs::remove(folder.Res("scroller.txt"));
+    fs::create_directory(folder.Res("scroller.txt"));
+    replace("announcement.txt", "Hi \xD0\x96\n");
     // Declares three keys and holds one and a half.
     const std::string track1 = ReadText(folder.Res("sync_track1.track"));
     ASSERT_EQ(track1.size(), 4u + 2 * 9);
@@ -401,10 +404,11 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     // The reason a file cannot be opened is in the system's own words.
     const std::string missingLogo = "interlude: res/logo.png: ";
     const std::string stays = "; its texture stays empty";
-    ASSERT_FALSE(lines.empty());
-    if (lines.back().starts_with(missingLogo) && lines.back().ends_with(stays) &&
-        lines.back().size() > missingLogo.size() + stays.size()) {
-        lines.back() = missingLogo + "(the system's reason)" + stays;
+    for (std::string& line : lines) {
+        if (line.starts_with(missingLogo) && line.ends_with(stays) &&
+            line.size() > missingLogo.size() + stays.size()) {
+            line = missingLogo + "(the system's reason)" + stays;
+        }
     }
     EXPECT_EQ(lines,
               (std::vector<std::string>{
@@ -417,6 +421,10 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
                   "interlude: res/sync_fish.var.track: missing; the track reads 0",
                   "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
                   "interlude: res/logo.png: (the system's reason); its texture stays empty",
+                  "interlude: res/scroller.txt: a directory, not a file; the built-in message "
+                  "scrolls",
+                  "interlude: res/announcement.txt: line 1, column 4: U+0416 '\xD0\x96' is in "
+                  "no font of the show; a stand-in is drawn for it",
               }));
 }
 

@@ -84,10 +84,17 @@ void glClear(GLbitfield buffers) {
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     static const auto real = Real<void (*)(GLsizei, GLenum, const GLvoid*)>("glCallLists");
-    if (logging && type == GL_UNSIGNED_BYTE && n > 0) {
+    if (logging && (type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT) && n > 0) {
         GlCall call{};
         call.kind = GlCall::Text;
-        call.text.assign(static_cast<const char*>(lists), static_cast<size_t>(n));
+        if (type == GL_UNSIGNED_BYTE) {
+            call.text.assign(static_cast<const char*>(lists), static_cast<size_t>(n));
+        } else {
+            // Glyphs beyond the code page are logged as the stand-in's byte.
+            const auto* glyphs = static_cast<const GLushort*>(lists);
+            for (GLsizei i = 0; i < n; ++i)
+                call.text.push_back(static_cast<char>(glyphs[i] < 256 ? glyphs[i] : 0x1A));
+        }
         calls.push_back(call);
     }
     real(n, type, lists);

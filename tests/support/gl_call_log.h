@@ -21,7 +21,7 @@ struct GlCall {
     bool blend, lighting, texturing;  // Draw: state in force
     std::array<float, 4> colour;      // Draw: the current colour
     GLbitfield buffers;               // Clear: the buffers cleared
-    std::string text;                 // Text: the bytes of glCallLists, one list each
+    std::string text;  // Text: the lists of glCallLists, one byte each (0x1A past 255)
 };
 
 void OpenGlCallLog();

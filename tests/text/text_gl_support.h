@@ -61,10 +61,10 @@ public:
     ~StandInFonts();
     StandInFonts(const StandInFonts&) = delete;
     StandInFonts& operator=(const StandInFonts&) = delete;
-    void SetAdvance(unsigned char code, float advance);
+    void SetAdvance(uint16_t code, float advance);
 
 private:
-    void Compile(unsigned char code);
+    void Compile(uint16_t code);
     GLuint base_;
     struct Saved;
     std::unique_ptr<Saved> saved_;

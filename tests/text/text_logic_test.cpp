@@ -10,6 +10,7 @@
 
 #include "platform/font/font_outline.h"
 #include "render/outline_text.h"
+#include "timeline/key_track.h"
 
 namespace {
 
@@ -53,6 +54,69 @@ TEST(Windows1252ToUnicode, MapsTheHighHalfAsWindowsDoes) {
     for (const auto& c : cases) {
         EXPECT_EQ(platform::Windows1252ToUnicode(c.code), c.unicode) << int(c.code);
     }
+}
+
+// --- The scroller's message of any length ----------------------------------------
+
+TEST(LayOutScroll, ShortMessagesFollowThemselvesLongOnesKeepWhatPassesInTime) {
+    // Glyph 1 is one em wide, glyph 2 half of one.
+    const platform::GlyphMetrics savedOne = outlineFontB.metrics[1],
+                                 savedTwo = outlineFontB.metrics[2];
+    outlineFontB.metrics[1].cellIncrementX = 1.0f;
+    outlineFontB.metrics[2].cellIncrementX = 0.5f;
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> glyphs;
+        double room;
+        size_t kept;
+        float length;
+        int32_t copies;
+    } cases[] = {
+        {"no room: all of it, once", std::vector<uint16_t>(30, 1), 0, 30, 30, 1},
+        {"a short one with room for two and a bit", {1, 1, 2}, 15, 3, 2.5f, 2},
+        {"a short one with room for three exactly",
+         {1, 1, 2},
+         3 * 2.5 + 2 * kScrollRepeatGap,
+         3,
+         2.5f,
+         3},
+        {"one that just fits", std::vector<uint16_t>(10, 1), 10, 10, 10, 1},
+        {"a long one keeps what leaves the screen", std::vector<uint16_t>(30, 1), 12.5, 12, 12, 1},
+        {"room for not even a letter", {1, 1}, 0.5, 0, 0, 1},
+        {"nothing to scroll", {}, 100, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollLayout layout = LayOutScroll(c.glyphs, c.room);
+        EXPECT_EQ(layout.glyphsGiven, static_cast<int32_t>(c.glyphs.size()));
+        ASSERT_EQ(layout.glyphs.size(), c.kept);
+        ASSERT_EQ(layout.rightEdges.size(), c.kept);
+        EXPECT_FLOAT_EQ(layout.length, c.length);
+        EXPECT_EQ(layout.copies, c.copies);
+        if (layout.copies > 1) {
+            EXPECT_FLOAT_EQ(layout.period, c.length + kScrollRepeatGap);
+            EXPECT_LE((layout.copies - 1) * layout.period + layout.length, c.room)
+                << "the last copy passes whole";
+        }
+    }
+    outlineFontB.metrics[1] = savedOne;
+    outlineFontB.metrics[2] = savedTwo;
+}
+
+TEST(ScrollRoom, IsWhatLeavesThePictureWhileTheTrackMovesTheMessage) {
+    // The picture is 2 x 8 tan(22.5 degrees) x 16/9 = 11.78 em wide where the
+    // scroller runs.
+    const double halfWidth = 8 * std::tan(22.5 * 3.14159265358979 / 180) * 16 / 9;
+    Keyframe show[] = {{0, 40, INTERP_HOLD}, {800, 6.2f, INTERP_LINEAR}, {9200, -957, INTERP_HOLD}};
+    Keyframe still[] = {{0, 3, INTERP_HOLD}, {50, 3, INTERP_LINEAR}};
+    Keyframe onScreen[] = {{0, 40, INTERP_LINEAR}, {100, 0, INTERP_HOLD}};
+    KeyTrack showTrack{nullptr, show, 3}, stillTrack{nullptr, still, 2},
+        onScreenTrack{nullptr, onScreen, 2}, empty{nullptr, nullptr, 0};
+    EXPECT_NEAR(ScrollRoom(&showTrack), 957 - halfWidth, 1e-4);
+    EXPECT_EQ(ScrollRoom(&stillTrack), 0);
+    EXPECT_EQ(ScrollRoom(&onScreenTrack), 0) << "the message never leaves the picture";
+    EXPECT_EQ(ScrollRoom(&empty), 0);
+    EXPECT_EQ(ScrollRoom(nullptr), 0);
 }
 
 // --- Curve flattening ------------------------------------------------------------

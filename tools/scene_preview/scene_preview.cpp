@@ -16,6 +16,9 @@
 //                   starts, 07:00)
 //   --fish-z X      the scroller's position (0)
 //   --no-text       leave out the countdown and the scroller
+//   --texts DIR     the scroll message and the announcement line from
+//                   DIR/scroller.txt and DIR/announcement.txt, as the show
+//                   reads them from res/ (the built-in ones otherwise)
 //   --out FILE      the PNG to write (default scene.png)
 //
 // A frame is the director's own scene of the show's rules, then the
@@ -48,6 +51,7 @@
 #include "platform/window/window.h"
 #include "render/fish_school.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "screenshot.h"
 #include "shell/viewport.h"
 #include "show_tracks_text.h"
@@ -78,6 +82,7 @@ struct Options {
     double row = -1;
     double from = -1;
     std::string tracks;
+    std::string texts;
 };
 
 bool ParseScene(const char* name, Scene* scene) {
@@ -146,6 +151,8 @@ bool Parse(int argc, char** argv, Options* o) {
             o->from = std::strtod(value, nullptr);
         } else if (!std::strcmp(key, "--tracks")) {
             o->tracks = value;
+        } else if (!std::strcmp(key, "--texts")) {
+            o->texts = value;
         } else {
             ok = false;
         }
@@ -235,7 +242,8 @@ int main(int argc, char** argv) {
                      "       [--camera RX,RY,RZ,TX,TY,TZ] [--brightness B]\n"
                      "       [--values E,BG,LL,LA,LS,SPIN,X] [--fade F] [--over-aquarium]\n"
                      "       [--row R] [--tracks FILE] [--from R0]\n"
-                     "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--out FILE]\n");
+                     "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--texts DIR]\n"
+                     "       [--out FILE]\n");
         return 2;
     }
     std::string error;
@@ -269,6 +277,12 @@ int main(int argc, char** argv) {
     // The show's start-up state, then its pictures.
     PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
+    if (!o.texts.empty()) {
+        LoadShowTexts(o.texts.c_str());
+        for (const std::string& problem : ShowTextProblems()) {
+            std::fprintf(stderr, "scene_preview: %s\n", problem.c_str());
+        }
+    }
     LoadAllTextures(&theApp);
 
     CountdownMinutes = o.minutes;

@@ -288,6 +288,23 @@ int SegmentsFor(double curvatureBound) {
     return static_cast<int>(std::clamp(n, 1.0, 512.0));
 }
 
+// Latin Extended-A without the seven letters Windows-1252 has, then S and T
+// with a comma below, then the stand-in.
+constexpr std::array<uint16_t, kExtraGlyphCount> MakeExtraCharacters() {
+    std::array<uint16_t, kExtraGlyphCount> characters{};
+    int n = 0;
+    for (uint16_t c = 0x100; c < 0x180; ++c) {
+        const bool inCodePage = c == 0x152 || c == 0x153 || c == 0x160 || c == 0x161 ||
+                                c == 0x178 || c == 0x17D || c == 0x17E;
+        if (!inCodePage) characters[n++] = c;
+    }
+    for (uint16_t c = 0x218; c < 0x21C; ++c) characters[n++] = c;
+    characters[n++] = static_cast<uint16_t>(kStandInCharacter);
+    return n == kExtraGlyphCount ? characters : std::array<uint16_t, kExtraGlyphCount>{};
+}
+constexpr std::array<uint16_t, kExtraGlyphCount> kExtraCharacters = MakeExtraCharacters();
+static_assert(kExtraCharacters.back() == kStandInCharacter, "kExtraGlyphCount is the table's size");
+
 }  // namespace
 
 uint32_t Windows1252ToUnicode(uint8_t code) {
@@ -299,6 +316,25 @@ uint32_t Windows1252ToUnicode(uint8_t code) {
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     if (code >= 0x80 && code <= 0x9F) return kHighControls[code - 0x80];
     return code;
+}
+
+uint32_t OutlineListCharacter(int list) {
+    if (list < 0 || list >= kOutlineGlyphCount) return kStandInCharacter;
+    if (list < kCodePageGlyphCount) return Windows1252ToUnicode(static_cast<uint8_t>(list));
+    return kExtraCharacters[list - kCodePageGlyphCount];
+}
+
+int OutlineListOf(uint32_t character) {
+    const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+    if (control) return -1;
+    if (character < 0x100) return static_cast<int>(character);
+    for (int code = 0x80; code < 0xA0; ++code) {
+        if (Windows1252ToUnicode(static_cast<uint8_t>(code)) == character) return code;
+    }
+    const auto* found =
+        std::lower_bound(kExtraCharacters.begin(), kExtraCharacters.end(), character);
+    if (found == kExtraCharacters.end() || *found != character) return -1;
+    return kCodePageGlyphCount + static_cast<int>(found - kExtraCharacters.begin());
 }
 
 void FlattenQuadratic(OutlinePoint from, OutlinePoint control, OutlinePoint to,
@@ -334,7 +370,8 @@ void FlattenCubic(OutlinePoint from, OutlinePoint control1, OutlinePoint control
 
 OutlineFontBuild BuildOutlineGlyphLists(std::span<const uint8_t> fontBytes, const char* faceName,
                                         uint32_t listBase, float extrusion,
-                                        std::span<GlyphMetrics, kOutlineGlyphCount> metrics) {
+                                        std::span<GlyphMetrics, kOutlineGlyphCount> metrics,
+                                        OutlineListRange compile) {
     OutlineFontBuild build;
     std::fill(metrics.begin(), metrics.end(), GlyphMetrics{});
     FT_Library rawLibrary = nullptr;
@@ -375,13 +412,22 @@ OutlineFontBuild BuildOutlineGlyphLists(std::span<const uint8_t> fontBytes, cons
     const GlyphShape noShape;
     for (int code = 0; code < kOutlineGlyphCount; ++code) {
         const GlyphShape* shape = &noShape;
+        const bool compiled = listBase != 0 && code >= compile.first && code < compile.end;
         if (face) {
-            uint32_t character = symbolOnly ? 0xF000 + code : Windows1252ToUnicode(code);
+            // A symbol font has the code page's codes alone.
+            const uint32_t character = !symbolOnly                  ? OutlineListCharacter(code)
+                                       : code < kCodePageGlyphCount ? 0xF000 + code
+                                                                    : 0;
             FT_UInt index = FT_Get_Char_Index(face.get(), character);  // 0: missing-glyph box
+            build.hasGlyph[code] = index != 0;
             auto found = shaped.find(index);
             if (found == shaped.end() &&
                 FT_Load_Glyph(face.get(), index,
                               FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+                if (!compiled) {
+                    metrics[code] = MetricsOf(face->glyph, unitsToEm);
+                    continue;
+                }
                 found =
                     shaped
                         .emplace(index, std::pair{MetricsOf(face->glyph, unitsToEm),
@@ -393,7 +439,7 @@ OutlineFontBuild BuildOutlineGlyphLists(std::span<const uint8_t> fontBytes, cons
                 shape = &found->second.second;
             }
         }
-        if (listBase == 0) continue;
+        if (!compiled) continue;
         glNewList(listBase + code, GL_COMPILE);
         build.triangles[code] = EmitGlyph(*shape, metrics[code], extrusion);
         glEndList();

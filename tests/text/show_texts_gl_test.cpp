@@ -1,0 +1,148 @@
+// The crew's words read from a folder as the show reads res/: what is used,
+// what the start-up report says, with the fonts built on a real context.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/outline_text.h"
+#include "render/overlays.h"
+#include "render/show_texts.h"
+#include "support/temporary_folder.h"
+#include "text_gl_support.h"
+#include "timeline/show_tracks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShowTextsTest : public ShowTextTest {
+protected:
+    void TearDown() override {
+        // The next test finds the built-in words, as a show without the files.
+        showTracks[kFishZ] = savedFishZ_;
+        LoadShowTexts((folder_ + "/none").c_str());
+        fs::remove_all(folder_);
+    }
+    void Write(const char* name, const std::string& bytes) {
+        std::ofstream(fs::path(folder_) / name, std::ios::binary) << bytes;
+    }
+    std::vector<uint16_t> GlyphsOfFontB(std::u32string_view text) {
+        std::vector<uint16_t> glyphs;
+        for (char32_t c : text) glyphs.push_back(GlyphOf(outlineFontB, c));
+        return glyphs;
+    }
+    std::string folder_ = MakeTemporaryFolder("show-texts");
+    KeyTrack* savedFishZ_ = showTracks[kFishZ];
+};
+
+std::vector<uint16_t> CodesOf(const char* ascii) {
+    return {ascii, ascii + std::strlen(ascii)};
+}
+
+TEST_F(ShowTextsTest, WithoutTheFilesTheBuiltInWordsAreUsedAndNothingIsSaid) {
+    LoadShowTexts(folder_.c_str());
+    EXPECT_TRUE(ShowTextProblems().empty());
+    EXPECT_EQ(ScrollMessageLayout().glyphs, CodesOf(kScrollMessage));
+    const auto announcement = AnnouncementGlyphs();
+    EXPECT_EQ(std::vector<uint16_t>(announcement.begin(), announcement.end()),
+              CodesOf(ANNOUNCEMENT_TEXT));
+}
+
+TEST_F(ShowTextsTest, TheShippedFilesHoldTheBuiltInWords) {
+    LoadShowTexts((fs::path(INTERLUDE_SOURCE_DIR) / "res").string().c_str());
+    EXPECT_TRUE(ShowTextProblems().empty());
+    EXPECT_EQ(ScrollMessageLayout().glyphs, CodesOf(kScrollMessage));
+    const auto announcement = AnnouncementGlyphs();
+    EXPECT_EQ(std::vector<uint16_t>(announcement.begin(), announcement.end()),
+              CodesOf(ANNOUNCEMENT_TEXT));
+}
+
+TEST_F(ShowTextsTest, AFileThatCannotBeUsedIsNamedAndTheBuiltInWordsStandIn) {
+    const std::string scroller = folder_ + "/scroller.txt";
+    const std::string announcement = folder_ + "/announcement.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"ten megabytes",
+         [&] { Write("scroller.txt", std::string(10'000'000, 'x')); },
+         {scroller + ": more than 100000 bytes; the built-in message scrolls"}},
+        {"a folder",
+         [&] { fs::create_directory(scroller); },
+         {scroller + ": a directory, not a file; the built-in message scrolls"}},
+        {"Windows-1252",
+         [&] {
+             Write("announcement.txt",
+                   "Gr\xFC\xDF"
+                   "e");
+         },
+         {announcement +
+          ": not UTF-8 (byte 0xFC at line 1, column 3); the built-in line is shown"}},
+        {"empty",
+         [&] { Write("announcement.txt", "\n"); },
+         {announcement + ": empty; the built-in line is shown"}},
+        {"one byte over",
+         [&] { Write("announcement.txt", std::string(501, 'x')); },
+         {announcement + ": more than 500 bytes; the built-in line is shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scroller);
+        fs::remove_all(announcement);
+        c.make();
+        LoadShowTexts(folder_.c_str());
+        EXPECT_EQ(ShowTextProblems(), c.problems);
+        EXPECT_EQ(ScrollMessageLayout().glyphs, CodesOf(kScrollMessage));
+        EXPECT_EQ(AnnouncementGlyphs().size(), std::strlen(ANNOUNCEMENT_TEXT));
+    }
+}
+
+TEST_F(ShowTextsTest, ACharacterNoFontHasIsNamedWhereItStandsAndDrawnAsTheStandIn) {
+    Write("scroller.txt", "Z\xC3\xBCrich\n\xD0\x96\xD0\x96 \xC5\x82\xC3\xB3\x64\xC5\xBA\n");
+    Write("announcement.txt", "500 bytes exactly" + std::string(483, ' '));
+    LoadShowTexts(folder_.c_str());
+    EXPECT_EQ(ShowTextProblems(),
+              (std::vector<std::string>{folder_ + "/scroller.txt: line 2, column 1: U+0416 "
+                                                  "'\xD0\x96' is in no font of the show; a "
+                                                  "stand-in is drawn for it (2 times)"}));
+    EXPECT_EQ(ScrollMessageLayout().glyphs,
+              GlyphsOfFontB(U"Z\u00FCrich \u0416\u0416 \u0142\u00F3d\u017A"));
+    EXPECT_EQ(ScrollMessageLayout().glyphs[7], GlyphOf(outlineFontB, platform::kStandInCharacter));
+    EXPECT_EQ(AnnouncementGlyphs().size(), 500u);
+}
+
+TEST_F(ShowTextsTest, AMessageLongerThanTheShowIsCutWhereItsTimeEndsAndSaysHowFar) {
+    // A track that moves the message 30 em past the picture's left edge.
+    Keyframe keys[] = {{0, 10, INTERP_LINEAR}, {100, -36, INTERP_HOLD}};
+    KeyTrack track{nullptr, keys, 2};
+    showTracks[kFishZ] = &track;
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    Write("scroller.txt", words);
+    LoadShowTexts(folder_.c_str());
+    const ScrollLayout& layout = ScrollMessageLayout();
+    ASSERT_EQ(layout.glyphsGiven, static_cast<int32_t>(words.size()));
+    ASSERT_LT(layout.glyphs.size(), words.size());
+    ASSERT_GT(layout.glyphs.size(), 0u);
+    EXPECT_LE(layout.length, ScrollRoom(&track));
+    const std::string kept = words.substr(0, layout.glyphs.size());
+    ASSERT_EQ(ShowTextProblems().size(), 1u);
+    EXPECT_EQ(ShowTextProblems()[0],
+              folder_ + "/scroller.txt: longer than the show has time for; it scrolls " +
+                  std::to_string(kept.size()) + " of its " + std::to_string(words.size()) +
+                  " characters, to \"..." + kept.substr(kept.size() - 24) + "\"");
+
+    // A short one follows itself instead, and says nothing.
+    Write("scroller.txt", "Hi!");
+    LoadShowTexts(folder_.c_str());
+    EXPECT_TRUE(ShowTextProblems().empty());
+    EXPECT_GT(ScrollMessageLayout().copies, 2);
+}
+
+}  // namespace
