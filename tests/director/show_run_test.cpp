@@ -524,7 +524,7 @@ TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
         {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken ", nullptr, nullptr},
         {"trickles 4 KB every 8 s",
          "while dd bs=4096 count=1 of=/dev/null status=none; do sleep 8; done\n",
-         "interlude: ffmpeg has taken less than a frame (", nullptr, nullptr, 30},
+         "interlude: ffmpeg has taken less than a frame's worth in 10 s", nullptr, nullptr, 30},
         {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at ", nullptr,
          nullptr},
         // As ffmpeg does when the disk fills while it ends the file.

@@ -205,7 +205,7 @@ TEST_F(Feeding, AnEncoderThatStopsReadingIsStoppedWithinTheStallTime) {
         {"pictures only", ReadsPicturesOnly,
          "ffmpeg has stayed more than 5 s of show behind for 10 s; it is stopped", false},
         {"4 KB every 8 s", Trickles,
-         "ffmpeg has taken less than a frame (4096 bytes) in 10 s; it is stopped", false},
+         "ffmpeg has taken less than a frame's worth in 10 s; it is stopped", false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +263,7 @@ TEST_F(Feeding, AStopWithATricklingEncoderEndsWithinTheStallTime) {
     EXPECT_FALSE(feeding_.Finish(&error));
     EXPECT_TRUE(standIn->killed);
     EXPECT_LE(standIn->killedAt - stoppedAt, platform::kEncoderStallSeconds + 0.15);
-    EXPECT_EQ(error.rfind("ffmpeg has taken less than a frame (", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("ffmpeg has taken less than a frame's worth in 10 s", 0), 0u) << error;
 }
 
 // An encoder we stop is quoted: its last words may say why it stalled.

@@ -269,12 +269,11 @@ bool VideoEncoder::StoppedAsStalled(bool waiting) {
         return std::to_string(static_cast<int>(value)) + " s";
     };
     if (waiting && now - std::max(progressAt_, waitingSince_) >= kEncoderStallSeconds) {
-        const int64_t taken = pictures_.done + sound_.done - progressBytes_;
-        StopEncoder("ffmpeg has taken " +
-                    (taken == 0 ? "nothing for " + seconds(kEncoderStallSeconds)
-                                : "less than a frame (" + std::to_string(taken) + " bytes) in " +
-                                      seconds(kEncoderStallSeconds)) +
-                    "; it is stopped");
+        // Bytes its pipes took count as taken, even when it reads none.
+        const bool none = pictures_.done + sound_.done == progressBytes_;
+        StopEncoder(std::string("ffmpeg has taken ") +
+                    (none ? "nothing for " : "less than a frame's worth in ") +
+                    seconds(kEncoderStallSeconds) + "; it is stopped");
         return true;
     }
     if (now - behindSince_ >= kEncoderStallSeconds) {  // false while NaN
