@@ -36,6 +36,7 @@ static_assert(kSoundHeldSeconds > kEncoderBehindSeconds);
 double EncoderDelaySeconds(int fps) {
     return double(kEncoderDelayFrames) / std::max(fps, 1);
 }
+
 // The encoder's words kept for showing, and the longest line kept whole.
 constexpr size_t kNewLinesKept = 200;
 constexpr size_t kLineBytesKept = 1000;
