@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kNotATime[] = "is not a time (m:ss.hh or seconds, at most a day)";
+constexpr char kNotATime[] = "is not a time (h:mm:ss.hh, m:ss.hh or seconds, at most a day)";
 
 // Digits with at most one decimal point and a digit before it.
 bool ParseNumber(const std::string& text, double* value) {
@@ -87,24 +87,32 @@ bool ParseTimeOfDay(const std::string& text, int* secondOfDay) {
 }
 
 bool ParseShowTime(const std::string& text, double* seconds) {
-    const size_t colon = text.find(':');
+    const size_t colon = text.rfind(':');
     double parsed = 0.0;
     if (colon == std::string::npos) {
         if (!ParseNumber(text, &parsed)) return false;
     } else {
-        // Whole minutes, then two digits of seconds and any fraction.
-        const std::string minutesPart = text.substr(0, colon);
+        // Whole hours and two digits of minutes, or whole minutes; then two
+        // digits of seconds and any fraction.
+        const size_t hoursColon = text.find(':');
+        const bool hasHours = hoursColon != colon;
+        const std::string hoursPart = hasHours ? text.substr(0, hoursColon) : "0";
+        const std::string minutesPart =
+            hasHours ? text.substr(hoursColon + 1, colon - hoursColon - 1) : text.substr(0, colon);
         const std::string secondsPart = text.substr(colon + 1);
+        int hours = 0;
         double minutes = 0.0;
         double rest = 0.0;
-        if (minutesPart.find('.') != std::string::npos || !ParseNumber(minutesPart, &minutes) ||
-            secondsPart.size() < 2 || !std::isdigit(static_cast<unsigned char>(secondsPart[0])) ||
+        if (!ParseWhole(hoursPart, 0, 999999, &hours) || (hasHours && minutesPart.size() != 2) ||
+            minutesPart.find('.') != std::string::npos || !ParseNumber(minutesPart, &minutes) ||
+            (hasHours && minutes >= 60.0) || secondsPart.size() < 2 ||
+            !std::isdigit(static_cast<unsigned char>(secondsPart[0])) ||
             !std::isdigit(static_cast<unsigned char>(secondsPart[1])) ||
             (secondsPart.size() > 2 && secondsPart[2] != '.') || !ParseNumber(secondsPart, &rest) ||
             rest >= 60.0) {
             return false;
         }
-        parsed = minutes * 60.0 + rest;
+        parsed = (hours * 60.0 + minutes) * 60.0 + rest;
     }
     if (parsed > kLongestShowTime) return false;
     *seconds = parsed;
@@ -149,7 +157,11 @@ bool ReadWhole(const std::string& text, ShowOptions* options) {
 
 template <int ShowOptions::*field>
 bool ReadBreakLength(const std::string& text, ShowOptions* options) {
-    return ParseBreakLength(text, &(options->*field));
+    // A break of no length would leave the clock at 00:00 all show.
+    int seconds = 0;
+    if (!ParseBreakLength(text, &seconds) || seconds == 0) return false;
+    options->*field = seconds;
+    return true;
 }
 
 template <int ShowOptions::*field>
@@ -286,11 +298,13 @@ const OptionRow kOptions[] = {
      .read = ReadTime<&ShowOptions::to>,
      .refusal = kNotATime,
      .modes = In(RunMode::Capture),
-     .help = "the capture's end (the show's own end)"},
+     .help = "the capture's end (the show's own end; a show that never ends, with neither "
+             "music nor event 107, 20 minutes past the end it would have had: its plan's end, "
+             "else its break's end, else 0:00)"},
     {.name = "--for",
      .value = "M:SS|H:MM:SS",
      .read = ReadBreakLength<&ShowOptions::breakFor>,
-     .refusal = "is not a break of m:ss or h:mm:ss, at most 24 hours",
+     .refusal = "is not a break of m:ss or h:mm:ss, from 0:01 to 24 hours",
      .modes = kFitted,
      .help = "fits the show to a break this long from its first frame: the clock shows the "
              "time left and reads 00:00 at its end, the music's loop section repeats or is "
@@ -463,6 +477,10 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
             } else if (!follows) {
                 *error = std::string(row->name) + " needs a value";
                 return false;
+            } else if (FindOption(args[i + 1])) {
+                // A value left out, rather than a file named like an option.
+                *error = std::string(row->name) + " needs a value, not the option " + args[i + 1];
+                return false;
             } else {
                 value = args[++i];
             }
@@ -524,8 +542,9 @@ std::string ShowUsage() {
         usage += line + Wrap(Words(row.help), line.size(), kOptionColumn) + "\n";
     }
     usage +=
-        "TIME is m:ss.hh or seconds, at most a day. The defaults are as on the hall's\n"
-        "screen. Run from the folder that holds res/. A break shorter than the opening,\n"
-        "the announcement and the ending is refused with the shortest that works.\n";
+        "TIME is h:mm:ss.hh, m:ss.hh or seconds, at most a day. The defaults are as on\n"
+        "the hall's screen. Run from the folder that holds res/. A break shorter than\n"
+        "the opening, the announcement and the ending is refused with the shortest that\n"
+        "works.\n";
     return usage;
 }

@@ -26,10 +26,9 @@
 namespace {
 
 // A show without music whose tracks never end it runs on its silent clock
-// for ever; a capture of it to its end stops after this much show, or this
-// much after the end of the break it is fitted to.
-constexpr double kLongestShowSeconds = 20.0 * 60.0;
-constexpr double kLongestAfterBreakSeconds = 60.0;
+// for ever; a capture of it to its end stops this long past the end it
+// would have had (LongestShowSeconds).
+constexpr double kLongestPastEndSeconds = 20.0 * 60.0;
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
               std::string* error) {
@@ -58,7 +57,7 @@ enum class LoopEnd {
     ShowEnded,        // event 107, or the music over, in the frame it names
     Interrupted,      // Ctrl+C or a kill
     EncoderFailed,    // ffmpeg ended or stalled before the capture's end
-    LongestShowDone,  // a show that never ends, cut at kLongestShowSeconds
+    LongestShowDone,  // a show that never ends, cut at LongestShowSeconds()
 };
 
 // The one run in progress: the show's frame routine hands each finished
@@ -84,8 +83,9 @@ struct OffscreenRun {
     int64_t countdownStartFrame = -1;
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
-    bool encoderFailed = false;  // it ended or stalled before the capture's end
-    bool progressShown = false;  // the progress line waits for its line end
+    bool outputWasThere = false;  // then it is never removed
+    bool encoderFailed = false;   // it ended or stalled before the capture's end
+    bool progressShown = false;   // the progress line waits for its line end
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -175,11 +175,28 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
-double LongestShowSeconds() {
+// The end a show that never ends would have had, and what it is: the plan's
+// end when the plan of its break has one within a day of its 00:00 (a
+// timeline without 107 and without music has its end at no time a show
+// reaches), else the break's end; for a show without a break, its start
+// (what is empty).
+double EndItWouldHaveHad(std::string* what) {
     const BreakPlan* plan = FittedPlan();
-    if (!plan) return kLongestShowSeconds;
-    return std::max(kLongestShowSeconds,
-                    double(plan->endShowRow) / ROWS_PER_SECOND + kLongestAfterBreakSeconds);
+    if (plan && plan->endShowRow - plan->zeroShowRow <= kLongestShowTime * ROWS_PER_SECOND) {
+        *what = "the plan's end";
+        return double(plan->endShowRow) / ROWS_PER_SECOND;
+    }
+    if (BreakClockShown()) {
+        *what = "the break's end";
+        return std::max(0.0, FrameSeconds(run->frame) + BreakSecondsLeft());
+    }
+    what->clear();
+    return 0.0;
+}
+
+double LongestShowSeconds() {
+    std::string what;
+    return EndItWouldHaveHad(&what) + kLongestPastEndSeconds;
 }
 
 // Everything that can fail before the show starts, so that no minutes of
@@ -188,6 +205,7 @@ double LongestShowSeconds() {
 // ffmpeg started on its file.
 bool PrepareOutput(std::string* error) {
     const ShowOptions& options = run->options;
+    run->outputWasThere = platform::PathExists(options.out.c_str());
     if (!platform::CheckWritable(options.out.c_str(), error)) return false;
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
         *error = std::string("--capture needs ffmpeg, which is not installed (") +
@@ -259,7 +277,8 @@ LoopEnd RunFrames(FrameRoutine frame) {
         if (run->encoderFailed) return LoopEnd::EncoderFailed;
         TickCountdownOnShowClock();
         if (Capturing()) ReportProgress(false);
-        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= LongestShowSeconds()) {
+        // The last frame is the one that reaches the limit.
+        if (run->lastFrame < 0 && FrameSeconds(run->frame + 1) >= LongestShowSeconds()) {
             return LoopEnd::LongestShowDone;
         }
     }
@@ -293,14 +312,31 @@ int FinishCapture(LoopEnd end) {
                      FormatShowTime(FrameSeconds(run->frame)).c_str());
     }
     ReportProgress(true);
+    if (end == LoopEnd::LongestShowDone) {
+        std::string what;
+        const double stop = EndItWouldHaveHad(&what) + kLongestPastEndSeconds;
+        if (!what.empty()) {
+            what = ", " + std::to_string(static_cast<int>(kLongestPastEndSeconds / 60)) +
+                   " minutes past " + what;
+        }
+        std::fprintf(stderr,
+                     "interlude: the show never ends (no event 107, no music that ends); the "
+                     "capture stops at %s%s\n",
+                     FormatShowTime(stop).c_str(), what.c_str());
+    }
     std::string error;
     const bool finished = run->encoder.Finish(&error);
     RelayEncoderWords();
+    // What a failed capture leaves is removed when it is an empty file, or
+    // a video without a frame, that was not there before.
+    const platform::FileFacts& left = run->encoder.fileLeft();
+    const bool empty = left.regular && left.size == 0;
+    const bool removable = !run->outputWasThere && left.regular;
     // The encoder's own trouble is told first; a capture that came to no
     // frame otherwise is the show's doing.
     if (run->framesWritten == 0 && !run->encoderFailed) {
         // An empty video would pass for a capture.
-        platform::RemoveFile(run->options.out.c_str());
+        if (removable) platform::RemoveFile(run->options.out.c_str());
         if (interrupted) return 1;
         const std::string from = FormatShowTime(run->options.from);
         if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
@@ -310,7 +346,10 @@ int FinishCapture(LoopEnd end) {
         return Fail("nothing captured: the show ends at " +
                     FormatShowTime(FrameSeconds(run->frame)) + ", before " + from);
     }
-    if (!finished) return Fail(error);
+    if (!finished) {
+        if (removable && empty) platform::RemoveFile(run->options.out.c_str());
+        return Fail(error);
+    }
     std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
                  static_cast<long long>(run->framesWritten),
                  FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -168,6 +170,65 @@ TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOn
                 EXPECT_GT(sound.Level(kMusicToneHz, lineInPass), full * 0.7);
             }
         }
+    }
+}
+
+// A show that never ends (no music, no 107) is captured to 20 minutes past
+// the end it would have had: fitted, its break's end (its plan's end is
+// none a show reaches); unfitted under a break's clock, the break's end;
+// without a break, 0:00. At 1 frame a second of a tiny picture each takes
+// some 12 s here.
+TEST(NeverEndingShow, IsCapturedTo20MinutesPastTheEndItWouldHaveHad) {
+    std::ifstream in(std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/fitted.tracks");
+    std::string tracks{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t end = tracks.find("8500   107");
+    ASSERT_NE(end, std::string::npos);
+    tracks.replace(end, 10, "8500   0  ");
+    const struct {
+        const char* name;
+        bool loopSection;
+        std::vector<std::string> args;
+        int frames;
+        const char* said;
+    } kCases[] = {
+        {"fitted",
+         true,
+         {"--for", "0:06"},
+         1206,
+         "stops at 20:06.00, 20 minutes past the break's end"},
+        {"not fitted, under a break's clock",
+         false,
+         {"--for", "0:30"},
+         1230,
+         "stops at 20:30.00, 20 minutes past the break's end"},
+        {"without a break", true, {}, 1200, "stops at 20:00.00\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path source = fs::path(pattern) / "never.tracks";
+        std::string text = tracks;
+        if (!c.loopSection) text.replace(text.find("loop 80 8400"), 12, "");
+        std::ofstream(source) << text;
+        ShowFolder folder(source, ShowSounds::None);
+        fs::remove_all(pattern);
+        ASSERT_TRUE(folder.ok()) << folder.error();
+
+        const fs::path video = folder.path() / "never.mkv";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--capture", video, "--size", "64x36", "--fps", "1"});
+        const ShowResult run = RunShow(folder, args, {"SDL_AUDIODRIVER=dummy"}, 300);
+        EXPECT_EQ(run.code, 0) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(std::string("interlude: the show never ends (no event 107, "
+                                                  "no music that ends); the capture ") +
+                                      c.said),
+                  std::string::npos)
+            << run.stderrText;
+        EXPECT_NE(run.stderrText.find("interlude: wrote " + video.string() + ": " +
+                                      std::to_string(c.frames) + " frames"),
+                  std::string::npos)
+            << run.stderrText;
     }
 }
 

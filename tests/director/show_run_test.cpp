@@ -456,23 +456,97 @@ TEST(CaptureInto, AHighFrameRateKeepsEveryFrame) {
         << run.stderrText;
 }
 
+// x264 holds some 47 frames before its first packet: at 1 or 2 frames a
+// second, half a minute of sound waits for the pictures. A minute at either
+// rate is captured whole, in both H.264 containers.
+TEST(CaptureInto, ALowFrameRateH264CaptureHasItsWholeLength) {
+    // A timeline that runs for minutes, over eight minutes of music.
+    ShowFolder folder(std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/fitted.tracks",
+                      ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    fs::remove(folder.Res("bandesonore.ogg"));
+    fs::create_symlink(fs::path(AUDIO_FIXTURES) / "music_8min.ogg", folder.Res("bandesonore.ogg"));
+    for (const int fps : {1, 2}) {
+        for (const char* name : {"slow.mp4", "slow.mkv"}) {
+            SCOPED_TRACE(std::to_string(fps) + " fps, " + name);
+            const fs::path video = folder.path() / name;
+            const ShowResult run = RunShow(folder,
+                                           {"--capture", video, "--size", "160x90", "--fps",
+                                            std::to_string(fps), "--to", "1:00"},
+                                           {"SDL_AUDIODRIVER=dummy"}, 180);
+            EXPECT_EQ(run.code, 0) << run.stderrText;
+            EXPECT_NE(run.stderrText.find("interlude: wrote " + video.string() + ": " +
+                                          std::to_string(60 * fps) + " frames, 1:00.00"),
+                      std::string::npos)
+                << run.stderrText;
+            std::string probed;
+            ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                  "stream=codec_name,nb_read_packets:format=duration", "-of",
+                                  "default=noprint_wrappers=1", video},
+                                 {}, std::chrono::seconds(30), &probed),
+                      0)
+                << probed;
+            EXPECT_NE(
+                probed.find("codec_name=h264\nnb_read_packets=" + std::to_string(60 * fps) + "\n"),
+                std::string::npos)
+                << probed;
+            const size_t duration = probed.find("duration=");
+            ASSERT_NE(duration, std::string::npos) << probed;
+            EXPECT_NEAR(std::stod(probed.substr(duration + 9)), 60.0, 0.1) << probed;
+        }
+    }
+}
+
+// The file is the name on the command line, whatever it looks like to
+// ffmpeg: an option, or a protocol before a ':'.
+TEST(CaptureInto, AFileNamedLikeAnOptionIsWrittenAsAFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    for (const char* name : {"-x.mkv", "pipe:1.mkv"}) {
+        SCOPED_TRACE(name);
+        const ShowResult run = RunShow(folder, {"--capture", name, "--size", "64x36", "--to", "1"},
+                                       {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(run.code, 0) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(std::string("interlude: wrote ") + name + ": 60 frames"),
+                  std::string::npos)
+            << run.stderrText;
+        EXPECT_GT(fs::file_size(folder.path() / name), 0u);
+        EXPECT_EQ(run.stdoutText, "");
+    }
+}
+
 // Stand-ins for ffmpeg first on PATH, each failing a way the real one can:
-// the capture ends by itself, says why and exits with 1, never "wrote".
+// the capture ends by itself, says why and exits with 1, never "wrote". A
+// file it leaves empty is removed, unless it was there before.
 TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
+    constexpr char kLastArgument[] = "for last; do :; done; file=${last#file:}\n";
     const struct {
         const char* name;
         const char* script;
         const char* said;
+        const char* before;  // what the file held before; null: there was none
+        const char* after;   // what it holds after; null: it is not there
+        double seconds = 120;
     } kCases[] = {
-        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken nothing for 10 s"},
-        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at "},
+        // Its pipes take what they hold.
+        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken ", nullptr, nullptr},
+        {"trickles 4 KB every 8 s",
+         "while dd bs=4096 count=1 of=/dev/null status=none; do sleep 8; done\n",
+         "interlude: ffmpeg has taken less than a frame's worth in 10 s", nullptr, nullptr, 30},
+        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at ", nullptr,
+         nullptr},
         // As ffmpeg does when the disk fills while it ends the file.
         {"an error, then exit 0",
-         "for last; do :; done\n"
          "exec 4<&0; cat <&4 >/dev/null & cat <&3 >/dev/null; wait\n"
-         "printf x > \"$last\"\n"
-         "echo \"Error writing trailer of $last: No space left on device\" >&2\n",
-         "interlude: ffmpeg reported an error: Error writing trailer of "},
+         "printf x > \"$file\"\n"
+         "echo \"Error writing trailer of $file: No space left on device\" >&2\n",
+         "interlude: ffmpeg reported an error: Error writing trailer of ", nullptr, "x"},
+        {"leaves an empty file", ": > \"$file\"; echo 'Conversion failed!' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): Conversion failed!", nullptr, nullptr},
+        {"empties a file that was there", ": > \"$file\"; echo 'Conversion failed!' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): Conversion failed!", "an older capture", ""},
+        {"fails before it opens a file that was there", "echo 'Unknown encoder' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): ", "an older capture", "an older capture"},
     };
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -480,15 +554,22 @@ TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
     fs::create_directory(bin);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n" << c.script;
+        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n"
+                                                       << kLastArgument << c.script;
         fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
         const fs::path video = folder.path() / "stand-in.mkv";
-        const ShowResult run = RunShow(
-            folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
-            {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")}, 120);
+        if (c.before) std::ofstream(video, std::ios::binary) << c.before;
+        const ShowResult run =
+            RunShow(folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
+                    {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")},
+                    c.seconds);
         EXPECT_EQ(run.code, 1) << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
         EXPECT_EQ(run.stderrText.find("interlude: wrote"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(fs::exists(video), c.after != nullptr);
+        if (c.after) {
+            EXPECT_EQ(ReadText(video), c.after);
+        }
         fs::remove(video);
     }
 }

@@ -88,7 +88,7 @@ TEST(EncoderProcess, HandsOverBothInputsWholeAndTheArgumentsAsWritten) {
 }
 
 // Each way an encoder can fail ends the capture with its reason, within
-// the stall time at most, and never as a file.
+// the stall time at most (a trickle too), and never as a file.
 TEST(EncoderProcess, AnEncoderThatFailsIsNeverTakenForAFile) {
     const struct {
         const char* mode;
@@ -96,7 +96,8 @@ TEST(EncoderProcess, AnEncoderThatFailsIsNeverTakenForAFile) {
     } kCases[] = {
         {"fails", "ffmpeg failed (exit code 1): Conversion failed!"},
         {"exits-early", "ffmpeg left no file at "},
-        {"never-reads", "ffmpeg has taken nothing for 10 s; it is stopped"},
+        {"never-reads", "ffmpeg has taken "},  // its pipes take what they hold
+        {"trickles", "ffmpeg has taken "},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.mode);

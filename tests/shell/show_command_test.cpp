@@ -71,21 +71,24 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         const char* firstLine;
     } kCases[] = {
         {{"--still", "7:75", "--out", "a.png"},
-         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds, at most a day)"},
+         "interlude: --still: '7:75' is not a time (h:mm:ss.hh, m:ss.hh or seconds, at most a "
+         "day)"},
         {{"--capture", "v.mp4", "--from", "99999999999999999999"},
-         "interlude: --from: '99999999999999999999' is not a time (m:ss.hh or seconds, at most "
-         "a day)"},
+         "interlude: --from: '99999999999999999999' is not a time (h:mm:ss.hh, m:ss.hh or "
+         "seconds, at most a day)"},
         {{"--still", "1", "--out", "a.png", "--size", "big"},
          "interlude: --size: 'big' is not WxH, each 16 to 16384"},
         {{"--capture", "v.mp4", "--fps", "1000"},
          "interlude: --fps: '1000' is not a whole number from 1 to 240"},
         {{"--bogus"}, "interlude: unknown option '--bogus'"},
+        {{"--capture", "--still", "1", "--out", "a.png"},
+         "interlude: --capture needs a value, not the option --still"},
         {{"--for", "12:37", "--until", "21:30"}, "interlude: --for and --until cannot go together"},
         {{"--until", "21:3O"},
          "interlude: --until: '21:3O' is not a time of day (hh:mm or hh:mm:ss, 00:00 to "
          "23:59:59)"},
         {{"--for", "24:00:01"},
-         "interlude: --for: '24:00:01' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+         "interlude: --for: '24:00:01' is not a break of m:ss or h:mm:ss, from 0:01 to 24 hours"},
     };
     for (const auto& c : kCases) {
         const Outcome run = Interlude(c.args, NoDisplay());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -17,8 +18,25 @@ constexpr std::chrono::milliseconds kWaitStep{100};
 // frames may be held back until at least twice that much sound has been
 // made behind them.
 constexpr int kSoundLeadFrames = 2048;
-// Sound held back while the encoder reads only pictures: a stall, in time.
+// The most frames a video encoder takes before its first packet comes out:
+// x264 (preset medium) holds its lookahead (40), its B-frames and their
+// sync lookahead (4), and a frame for each of its threads (up to 128); VP9
+// holds 25. Until then ffmpeg reads only pictures, as it reads for the
+// stream furthest behind in the file, and afterwards the sound it reads
+// stays that far behind them: at 1 frame a second, minutes of sound. ffmpeg
+// 5 reads the sound on into a queue of its own input (in packets of 1024
+// stereo frames); later ones leave it in the pipe, and so with us.
+constexpr int kEncoderDelayFrames = 256;
+constexpr int kSoundPacketFrames = 1024;
+// Sound held back beyond that delay before the feeding waits; the stall
+// rule's "behind" counts from the delay too, so this exceeds it.
 constexpr int kSoundHeldSeconds = 10;
+static_assert(kSoundHeldSeconds > kEncoderBehindSeconds);
+
+double EncoderDelaySeconds(int fps) {
+    return double(kEncoderDelayFrames) / std::max(fps, 1);
+}
+
 // The encoder's words kept for showing, and the longest line kept whole.
 constexpr size_t kNewLinesKept = 200;
 constexpr size_t kLineBytesKept = 1000;
@@ -31,6 +49,14 @@ std::string Extension(const std::string& path) {
     std::string extension = path.substr(dot + 1);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
+}
+
+// ffmpeg's queue for its sound input, in packets: as much sound as the
+// feeding may hold back at this frame rate, and a second more.
+int SoundQueuePackets(const VideoFormat& format) {
+    const double seconds = EncoderDelaySeconds(format.fps) + kSoundHeldSeconds + 1;
+    return static_cast<int>(
+        std::max(1024.0, std::ceil(seconds * format.audioRate / kSoundPacketFrames)));
 }
 
 bool ReportsAnError(const std::string& line) {
@@ -51,7 +77,8 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::s
         "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", std::to_string(format.fps),
         "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:0",
         "-f", "s16le", "-ar", std::to_string(format.audioRate), "-ac", "2", "-probesize", "32",
-        "-analyzeduration", "0", "-thread_queue_size", "1024", "-i", soundInput,
+        "-analyzeduration", "0", "-thread_queue_size", std::to_string(SoundQueuePackets(format)),
+        "-i", soundInput,
         // Both inputs always go into the file: a container that cannot hold
         // one of them (.wav, .png) is refused at once instead of ffmpeg
         // leaving an input unread.
@@ -66,7 +93,8 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::s
         }
         if (extension != "mkv") args.insert(args.end(), {"-movflags", "+faststart"});
     }
-    args.push_back(path);
+    // A file, never an option ("-x.mkv") or a protocol ("pipe:1").
+    args.push_back("file:" + path);
     return args;
 }
 
@@ -105,16 +133,24 @@ void VideoEncoder::Begin(std::unique_ptr<EncoderProcess> process, const std::str
     format_ = format;
     frameBytes_ = std::max<int64_t>(1, int64_t{format.width} * format.height * 4);
     const int64_t soundPerFrame = std::max<int64_t>(1, format.audioRate / std::max(format.fps, 1));
+    frameWorth_ = frameBytes_ + soundPerFrame * 4;
     framesHeldAtMost_ = static_cast<size_t>(
         std::max<int64_t>(2, (kSoundLeadFrames + soundPerFrame - 1) / soundPerFrame + 1));
-    soundHeldAtMost_ = int64_t{format.audioRate} * 4 * kSoundHeldSeconds;
+    soundDelaySeconds_ = EncoderDelaySeconds(format.fps);
+    soundHeldAtMost_ = static_cast<int64_t>(
+        std::ceil((soundDelaySeconds_ + kSoundHeldSeconds) * format.audioRate) * 4);
     pictures_ = {};
     sound_ = {};
+    ending_ = false;
+    ended_[0] = ended_[1] = false;
     stopped_ = false;
     killed_ = false;
     failure_.clear();
-    lastTaken_ = process_->Now();
+    fileLeft_ = {};
+    progressAt_ = process_->Now();
+    progressBytes_ = 0;
     waitingSince_ = -std::numeric_limits<double>::infinity();
+    behindSince_ = std::numeric_limits<double>::quiet_NaN();
 }
 
 bool VideoEncoder::WriteFrame(std::span<const uint8_t> rgba) {
@@ -150,6 +186,12 @@ bool VideoEncoder::HeldBackTooMuch() const {
     return pictures_.chunks.size() > framesHeldAtMost_ || sound_.pending > soundHeldAtMost_;
 }
 
+double VideoEncoder::SecondsBehind() const {
+    const double pictures = double(pictures_.pending) / double(frameBytes_) / format_.fps;
+    const double sound = double(sound_.pending) / 4.0 / std::max(format_.audioRate, 1);
+    return std::max(pictures, sound - soundDelaySeconds_);
+}
+
 void VideoEncoder::Pump() {
     for (bool progress = true; progress && failure_.empty();) {
         progress = false;
@@ -176,23 +218,39 @@ void VideoEncoder::Pump() {
                 queue.chunks.pop_front();
                 queue.offset = 0;
             }
-            lastTaken_ = process_->Now();
+            const int64_t bytes = pictures_.done + sound_.done;
+            if (bytes - progressBytes_ >= frameWorth_) {
+                progressAt_ = process_->Now();
+                progressBytes_ = bytes;
+            }
             progress = true;
             break;
         }
+    }
+    // An encoder that holds frames back may read the rest of the sound only
+    // once the pictures have ended, so each input ends as soon as it can.
+    for (EncoderInput input : {EncoderInput::Picture, EncoderInput::Sound}) {
+        if (ending_ && failure_.empty() && QueueOf(input).chunks.empty()) End(input);
+    }
+    if (SecondsBehind() <= kEncoderBehindSeconds) {
+        behindSince_ = std::numeric_limits<double>::quiet_NaN();
+    } else if (std::isnan(behindSince_)) {
+        behindSince_ = process_->Now();
     }
     ReadEncoderWords();
 }
 
 bool VideoEncoder::WaitWhileHeldBack(bool all) {
-    // The encoder's silence counts from the later of what it last took and
-    // the start of the first wait since then.
-    if (waitingSince_ < lastTaken_) waitingSince_ = process_->Now();
+    // The encoder's progress is judged from the later of when it last
+    // completed a frame's worth and the start of the first wait since then.
+    if (waitingSince_ < progressAt_) waitingSince_ = process_->Now();
     for (;;) {
         if (!failure_.empty()) return false;
         const bool pictures = !pictures_.chunks.empty();
         const bool sound = !sound_.chunks.empty();
-        if (all ? !pictures && !sound : !HeldBackTooMuch()) return true;
+        const bool done = all ? !pictures && !sound : !HeldBackTooMuch();
+        if (StoppedAsStalled(!done)) return false;
+        if (done) return true;
         if (process_->Exit().ended) {
             Fail("ffmpeg stopped reading before the capture's end");
             return false;
@@ -201,15 +259,36 @@ bool VideoEncoder::WaitWhileHeldBack(bool all) {
             stopped_ = true;
             return false;
         }
-        if (process_->Now() - std::max(lastTaken_, waitingSince_) >= kEncoderStallSeconds) {
-            StopEncoder("ffmpeg has taken nothing for " +
-                        std::to_string(static_cast<int>(kEncoderStallSeconds)) +
-                        " s; it is stopped");
-            return false;
-        }
         process_->Wait(pictures, sound, kWaitStep);
         Pump();
     }
+}
+
+bool VideoEncoder::StoppedAsStalled(bool waiting) {
+    const double now = process_->Now();
+    const auto seconds = [](double value) {
+        return std::to_string(static_cast<int>(value)) + " s";
+    };
+    if (waiting && now - std::max(progressAt_, waitingSince_) >= kEncoderStallSeconds) {
+        // Bytes its pipes took count as taken, even when it reads none.
+        const bool none = pictures_.done + sound_.done == progressBytes_;
+        StopEncoder(std::string("ffmpeg has taken ") +
+                    (none ? "nothing for " : "less than a frame's worth in ") +
+                    seconds(kEncoderStallSeconds) + "; it is stopped");
+        return true;
+    }
+    if (now - behindSince_ >= kEncoderStallSeconds) {  // false while NaN
+        StopEncoder("ffmpeg has stayed more than " + seconds(kEncoderBehindSeconds) +
+                    " of show behind for " + seconds(kEncoderStallSeconds) + "; it is stopped");
+        return true;
+    }
+    return false;
+}
+
+void VideoEncoder::End(EncoderInput input) {
+    bool& ended = ended_[input == EncoderInput::Picture ? 0 : 1];
+    if (!ended) process_->Close(input);
+    ended = true;
 }
 
 void VideoEncoder::Fail(const std::string& reason) {
@@ -231,12 +310,16 @@ bool VideoEncoder::Finish(std::string* error) {
     // stop asked for meanwhile gives up on it.
     const bool stoppedBefore = stopped_;
     stopped_ = false;
-    if (failure_.empty() && !WaitWhileHeldBack(true) && stopped_) {
-        StopEncoder("stopped before ffmpeg had the whole capture");
+    ending_ = true;
+    if (failure_.empty()) {
+        Pump();
+        if (!WaitWhileHeldBack(true) && stopped_) {
+            StopEncoder("stopped before ffmpeg had the whole capture");
+        }
     }
     stopped_ = stoppedBefore || stopped_;
-    process_->Close(EncoderInput::Picture);
-    process_->Close(EncoderInput::Sound);
+    End(EncoderInput::Picture);
+    End(EncoderInput::Sound);
 
     const double closed = process_->Now();
     while (!process_->Exit().ended) {
@@ -257,9 +340,13 @@ bool VideoEncoder::Finish(std::string* error) {
     const EncoderOutcome outcome{process_->Exit(), lastLine_, lastErrorLine_,
                                  process_->Inspect(path_)};
     process_.reset();
-    // An encoder we stopped ended as we made it; one that ended by itself
-    // is judged by what it left.
-    std::string reason = killed_ ? failure_ : JudgeEncoderOutcome(outcome, path_);
+    fileLeft_ = outcome.file;
+    // An encoder we stopped ended as we made it, and its last words may say
+    // why; one that ended by itself is judged by what it left.
+    std::string reason = JudgeEncoderOutcome(outcome, path_);
+    if (killed_) {
+        reason = lastLine_.empty() ? failure_ : failure_ + "; its last words: " + lastLine_;
+    }
     if (reason.empty()) reason = failure_;
     if (reason.empty()) return true;
     *error = reason;

@@ -25,13 +25,19 @@ struct VideoFormat {
 };
 
 // ffmpeg's command line for a file at `path`, the sound read from
-// `soundInput`.
+// `soundInput`. The path reaches it as a file whatever its name (one that
+// begins with '-' or holds a ':').
 std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::string& path,
                                          const VideoFormat& format, const std::string& soundInput);
 
-// An encoder that takes nothing for this long while we wait on it has
-// stalled; once its inputs have ended, it has this long to finish the file.
+// An encoder has stalled when, while we wait on it, it takes less than a
+// frame's worth of bytes (its picture and its sound) in this long, or when
+// it stays more than kEncoderBehindSeconds of show behind what the show has
+// made for this long (the sound: beyond what a video encoder's delay keeps
+// back). Once its inputs have ended, it has kEncoderFinishSeconds to finish
+// the file.
 constexpr double kEncoderStallSeconds = 10.0;
+constexpr double kEncoderBehindSeconds = 5.0;
 constexpr double kEncoderFinishSeconds = 60.0;
 
 // What the encoder left behind.
@@ -75,11 +81,14 @@ public:
     bool WriteSound(std::span<const int16_t> samples);
     bool stopped() const { return stopped_; }
 
-    // Hands over the rest, ends both inputs, waits for the encoder's end
-    // and looks at what it left. True when the file is a whole capture;
-    // otherwise *error says why. A stop asked for meanwhile ends the
-    // encoder at once, the file unfinished.
+    // Hands over the rest, ending each input as soon as all of it is
+    // taken, waits for the encoder's end and looks at what it left. True
+    // when the file is a whole capture; otherwise *error says why (for an
+    // encoder we stopped, with its last words). A stop asked for meanwhile
+    // ends the encoder at once, the file unfinished.
     bool Finish(std::string* error);
+    // What lay at the path once the encoder had ended (after Finish).
+    const FileFacts& fileLeft() const { return fileLeft_; }
 
     // The encoder's own new lines of error output, to be shown as they come.
     std::vector<std::string> TakeEncoderLines();
@@ -99,12 +108,20 @@ private:
     // The input whose written part ends earlier in the show.
     EncoderInput Behind() const;
     bool HeldBackTooMuch() const;
+    // Seconds of show made and not yet taken, of the input furthest behind;
+    // of the sound, beyond what the video encoder's delay keeps back.
+    double SecondsBehind() const;
     bool Add(EncoderInput input, std::span<const uint8_t> bytes);
     // Writes what the encoder takes now.
     void Pump();
     // Waits on the encoder until nothing is held back (`all`) or no more
     // than it may hold; false when the capture cannot go on.
     bool WaitWhileHeldBack(bool all);
+    // Stops an encoder that has stalled by either rule; `waiting`: we hold
+    // bytes it does not take.
+    bool StoppedAsStalled(bool waiting);
+    // The input's end, once.
+    void End(EncoderInput input);
     void Fail(const std::string& reason);
     // Fails and ends the encoder at once.
     void StopEncoder(const std::string& reason);
@@ -115,16 +132,27 @@ private:
     std::string path_;
     VideoFormat format_;
     int64_t frameBytes_ = 1;
+    int64_t frameWorth_ = 1;  // a frame's picture and its sound
     size_t framesHeldAtMost_ = 2;
     int64_t soundHeldAtMost_ = 0;
+    double soundDelaySeconds_ = 0.0;
     Queue pictures_;
     Queue sound_;
-    double lastTaken_ = 0.0;
+    // Once all is handed over, each input ends when its queue is empty.
+    bool ending_ = false;
+    bool ended_[2] = {};  // pictures, sound
+    // The encoder's progress: when it last completed a frame's worth of
+    // bytes and how many it had then; when the wait since then began; and
+    // since when it has been too far behind (NaN: it is not).
+    double progressAt_ = 0.0;
+    int64_t progressBytes_ = 0;
     double waitingSince_ = 0.0;
+    double behindSince_ = 0.0;
     bool (*stopRequested_)() = nullptr;
     bool stopped_ = false;
     bool killed_ = false;
     std::string failure_;
+    FileFacts fileLeft_;
 
     // The encoder's words: the line being read, lines not yet shown, and
     // the last of all and of errors.
