@@ -33,6 +33,6 @@ fail() {
 reporter=$BASHPID
 report_failure() {
   [[ $BASHPID == "$reporter" ]] || return 0
-  echo "$me: ${step:-a step} failed (exit $1): $2" >&2
+  echo "$me: ${step:+$step }failed (exit $1): $2" >&2
 }
 trap 'report_failure $? "$BASH_COMMAND"' ERR
