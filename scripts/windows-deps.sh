@@ -270,7 +270,9 @@ wait_for() {
   local package=$1
   [[ -n "${builder[$package]:-}" ]] || return 0
   if ! wait "${builder[$package]}"; then
-    echo "$me: $package failed to build; its log: $deps/build/$package.log" >&2
+    local said="$me: $package failed to build" log=$deps/build/$package.log
+    [[ -f $log ]] && said+="; its log: $log"
+    echo "$said" >&2
     failed=yes
   fi
   builder[$package]=""
