@@ -41,8 +41,14 @@ endif()
 add_library(interlude_decoders INTERFACE)
 target_include_directories(interlude_decoders SYSTEM INTERFACE
     ${INTERLUDE_DEPS_PREFIX}/include ${INTERLUDE_DEPS_PREFIX}/include/freetype2)
-# The libraries the Debian packages name, in link order: each before what it uses.
-foreach(library turbojpeg spng_static freetype vorbisfile vorbis ogg mpg123 z)
+# The static libraries, each before those it uses, as scripts/windows-deps.sh
+# lists them when it builds them.
+set(deps_libraries ${INTERLUDE_DEPS_PREFIX}/libraries.cmake)
+if(NOT EXISTS ${deps_libraries})
+    message(FATAL_ERROR "${deps_libraries} is missing: scripts/windows-deps.sh writes it")
+endif()
+include(${deps_libraries})
+foreach(library ${INTERLUDE_DEPS_LIBRARIES})
     find_library(INTERLUDE_LIB_${library} NAMES lib${library}.a REQUIRED
                  PATHS ${INTERLUDE_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
     target_link_libraries(interlude_decoders INTERFACE ${INTERLUDE_LIB_${library}})

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only those missing.
-# Usage: scripts/install-deps.sh run|test|windows
-set -euo pipefail
+#   scripts/install-deps.sh run       to build and run the show
+#   scripts/install-deps.sh test      to build it and run the Linux tests
+#   scripts/install-deps.sh windows   to cross-build it for Windows and run
+#                                     its tests under Wine
+usage="run|test|windows"
+source "$(dirname "$0")/common.sh"
 
 run_packages=(
   build-essential cmake pkg-config
@@ -21,7 +25,6 @@ windows_packages=(
 )
 test_packages=(
   "${run_packages[@]}"
-  "${windows_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool imagemagick libx11-dev
@@ -29,11 +32,12 @@ test_packages=(
   fonts-leckerli-one python3-pil
 )
 
-case "${1:-}" in
+[[ $# -eq 1 ]] || refuse
+case "$1" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+  *) refuse ;;
 esac
 
 missing=()
@@ -48,11 +52,12 @@ if [[ $(id -u) -ne 0 ]]; then
   if command -v sudo >/dev/null; then
     as_root=(sudo)
   else
-    echo "install-deps: missing packages (${missing[*]}) and neither root nor sudo" >&2
-    exit 1
+    fail "missing packages (${missing[*]}) and neither root nor sudo to install them"
   fi
 fi
-echo "install-deps: installing ${missing[*]}"
+echo "$me: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+step="reading the package lists (apt-get update)"
 "${as_root[@]}" apt-get update -qq
+step="installing ${missing[*]}"
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

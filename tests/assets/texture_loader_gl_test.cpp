@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "assets/embedded_assets.h"
 #include "platform/system/file_bytes.h"
 #include "support/gl_test_window.h"
+#include "support/temporary_folder.h"
 #include "support/test_pictures.h"
 
 namespace {
@@ -32,22 +32,19 @@ constexpr uint32_t kAllNumbers[] = {1,   2,   100, 101, 102, 103, 104, 105, 106,
 // a context shared with the window's.
 class TextureLoaderTest : public ::testing::Test {
 protected:
+    // No window is a failure, not a skip: a run that cannot draw (such as
+    // one under ThreadSanitizer without a display) must not pass untested.
     void SetUp() override {
-        if (!window_.ok()) GTEST_SKIP() << "no GL context (DISPLAY unset?)";
-        before_ = fs::current_path();
-        char pattern[] = "/tmp/interlude-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(window_.ok()) << "no GL window (DISPLAY unset?)";
+        ASSERT_TRUE(folder_.ok());
         fs::create_directory(folder_ / "res");
-        fs::current_path(folder_);
+        before_ = fs::current_path();
+        fs::current_path(folder_.path());
     }
 
     void TearDown() override {
         SetTextureWorkerCount(0);
-        if (!folder_.empty()) {
-            fs::current_path(before_);
-            fs::remove_all(folder_);
-        }
+        if (!before_.empty()) fs::current_path(before_);
     }
 
     static void UseDriverMipmaps(bool mipmaps) {
@@ -82,7 +79,7 @@ protected:
 
     GlTestWindow window_{64, 64};
     fs::path before_;
-    fs::path folder_;
+    TemporaryFolder folder_{"interlude-loader"};
 };
 
 int Level(uint32_t number, int level, GLenum what) {

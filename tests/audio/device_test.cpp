@@ -3,7 +3,6 @@
 // there is no sound card. Each case sets the driver for its own process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "platform/audio/audio.h"
 #include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -36,24 +36,18 @@ int64_t FileSize(const std::string& path) {
 
 class Device : public ::testing::Test {
 protected:
-    void TearDown() override {
-        platform::CloseAudioOutput();
-        if (!diskFile_.empty()) std::remove(diskFile_.c_str());
-    }
+    void TearDown() override { platform::CloseAudioOutput(); }
 
     void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
 
-    std::string diskFile_;
+    TemporaryFolder folder_{"interlude-disk-audio"};
 };
 
 TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     UseDriver("disk");
-    char path[] = "/tmp/interlude-disk-audio-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    diskFile_ = path;
-    setenv("SDL_DISKAUDIOFILE", path, 1);
+    ASSERT_TRUE(folder_.ok());
+    const std::string path = folder_ / "written.raw";
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
 
     ASSERT_TRUE(platform::OpenAudioOutput());
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();

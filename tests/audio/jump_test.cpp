@@ -3,7 +3,6 @@
 // music at the joins of its loop section), where the position stands, and
 // the show's music clock following the jumps, with and without a music file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "offline_mixer_fixture.h"
 #include "platform/audio/audio.h"
 #include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 #include "timeline/break_plan.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
@@ -193,19 +193,16 @@ TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
 class MusicClock : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/interlude-jump-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(folder_.ok());
         std::filesystem::create_directory(folder_ / "res");
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        std::filesystem::current_path(folder_.path());
         SetSoundOutput(SoundOutput::Offline);
     }
     void TearDown() override {
         platform::CloseAudioOutput();
         SetSoundOutput(SoundOutput::Device);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        if (!previous_.empty()) std::filesystem::current_path(previous_);
     }
     // In blocks of 10 ms, so that the clock stands on whole ones.
     static void MixSeconds(double seconds) {
@@ -215,7 +212,7 @@ protected:
             platform::MixOffline(block.data(), kTenMs);
     }
 
-    std::filesystem::path folder_;
+    TemporaryFolder folder_{"interlude-jump"};
     std::filesystem::path previous_;
 };
 

@@ -23,6 +23,7 @@
 #include "support/private_display.h"
 #include "support/process.h"
 #include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 #include "timeline/show_sound.h"
 
 namespace {
@@ -284,12 +285,9 @@ TEST(ShowEnd, IsEvent107OrASecondAfterTheMusicForTheShowStillsAndCaptures) {
         SCOPED_TRACE(c.name);
         std::string tracks = ReadText(WalkthroughTracks());
         if (!c.event107) tracks.replace(tracks.find("    160    107"), 14, "    160    0  ");
-        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path source = fs::path(pattern) / "show.tracks";
-        std::ofstream(source) << tracks;
-        ShowFolder folder(source, ShowSounds::TestTones);
-        fs::remove_all(pattern);
+        TemporaryFolder sources("interlude-tracks");
+        std::ofstream(sources / "show.tracks") << tracks;
+        ShowFolder folder(sources / "show.tracks", ShowSounds::TestTones);
         ASSERT_TRUE(folder.ok()) << folder.error();
         fs::remove(folder.Res("bandesonore.ogg"));
         fs::create_symlink(fs::path(AUDIO_FIXTURES) / c.music, folder.Res("bandesonore.ogg"));

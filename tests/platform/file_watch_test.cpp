@@ -34,18 +34,16 @@ bool UnchangedFor(platform::FileWatch& watch, std::chrono::milliseconds span = 8
 class FileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = MakeTemporaryFolder("interlude-watch");
-        ASSERT_FALSE(dir_.empty());
-        path_ = dir_ + "/sync.tracks";
+        ASSERT_TRUE(dir_.ok());
+        path_ = dir_ / "sync.tracks";
         Write(path_, "one");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::trunc) << text;
     }
 
-    std::string dir_;
+    TemporaryFolder dir_{"interlude-watch"};
     std::string path_;
 };
 
@@ -61,13 +59,12 @@ TEST_F(FileWatchTest, SeesWritesAndRenamesIntoPlaceOfItsFileOnly) {
     EXPECT_TRUE(UnchangedFor(watch)) << "once per change";
 
     // Other files of the folder, an editor's own among them.
-    Write(dir_ + "/other.tracks", "x");
-    Write(dir_ + "/.sync.tracks.swp", "a new one");
+    Write(dir_ / "other.tracks", "x");
+    Write(dir_ / ".sync.tracks.swp", "a new one");
     EXPECT_TRUE(UnchangedFor(watch));
 
     // Saved as a new file renamed over the old one: that file counts.
-    ASSERT_TRUE(
-        platform::MoveIntoPlace((dir_ + "/.sync.tracks.swp").c_str(), path_.c_str(), &error))
+    ASSERT_TRUE(platform::MoveIntoPlace((dir_ / ".sync.tracks.swp").c_str(), path_.c_str(), &error))
         << error;
     EXPECT_TRUE(ChangedWithin(watch));
 
@@ -94,7 +91,7 @@ TEST_F(FileWatchTest, AFileStillBeingWrittenCountsOnceItsWriterLetsGo) {
 
 TEST_F(FileWatchTest, AFileInTheCurrentFolderAndAFolderThatIsNotThere) {
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
     platform::FileWatch watch;
     std::string error;
     ASSERT_TRUE(watch.Watch("sync.tracks", &error)) << error;
@@ -103,8 +100,8 @@ TEST_F(FileWatchTest, AFileInTheCurrentFolderAndAFolderThatIsNotThere) {
     std::filesystem::current_path(before);
 
     platform::FileWatch nowhere;
-    EXPECT_FALSE(nowhere.Watch(dir_ + "/no/such/sync.tracks", &error));
-    EXPECT_EQ(error.rfind(dir_ + "/no/such: cannot watch", 0), 0u) << error;
+    EXPECT_FALSE(nowhere.Watch(dir_ / "no/such/sync.tracks", &error));
+    EXPECT_EQ(error.rfind(dir_.path() + "/no/such: cannot watch", 0), 0u) << error;
     EXPECT_FALSE(nowhere.Changed());
 }
 

@@ -18,6 +18,7 @@
 #include "shell/rehearsal.h"
 #include "support/show_gl.h"
 #include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -49,14 +50,12 @@ constexpr double kLoopIn = 4.0, kLoopOut = 420.0, kCut = 10.0;
 class FittedRehearsal : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/interlude-fitted-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         before_ = std::filesystem::current_path();
+        ASSERT_TRUE(folder_.ok());
         std::filesystem::create_directory(folder_ / "res");
         std::filesystem::create_symlink(FixturePath("music_8min.ogg"),
-                                        folder_ / "res" / "bandesonore.ogg");
-        std::filesystem::current_path(folder_);
+                                        folder_ / "res/bandesonore.ogg");
+        std::filesystem::current_path(folder_.path());
         std::ofstream("sync.tracks") << kTimeline;
         window_ = std::make_unique<ShowGlWindow>(320, 180);
         ASSERT_TRUE(window_->ok());
@@ -91,7 +90,6 @@ protected:
         window_.reset();
         theApp.window = nullptr;
         std::filesystem::current_path(before_);
-        std::filesystem::remove_all(folder_);
     }
 
     static void Advance(double seconds) {
@@ -100,7 +98,8 @@ protected:
         platform::MixOffline(heard.data(), static_cast<int>(heard.size() / 2));
     }
 
-    std::filesystem::path folder_, before_;
+    std::filesystem::path before_;
+    TemporaryFolder folder_{"interlude-fitted"};
     std::unique_ptr<ShowGlWindow> window_;
     std::unique_ptr<Rehearsal> rehearsal_;
 };

@@ -21,6 +21,7 @@
 #include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "support/show_gl.h"
+#include "support/temporary_folder.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -63,24 +64,24 @@ protected:
     // One folder with the music, made once: a quiet tone, so that muted
     // and unmuted can be told apart.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/interlude-rehearsal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/res");
+        folder_ = std::make_unique<TemporaryFolder>("interlude-rehearsal");
+        ASSERT_TRUE(folder_->ok());
+        std::filesystem::create_directory(*folder_ / "res");
         std::vector<float> tone(2 * static_cast<size_t>(kMusicSeconds * kRate));
         for (size_t i = 0; i < tone.size(); ++i) {
             tone[i] =
                 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * double(i / 2) / kRate));
         }
         std::string error;
-        ASSERT_TRUE(music::WriteOggVorbis(folder_ + "/res/bandesonore.ogg", tone, 0.0f, {}, error))
+        ASSERT_TRUE(music::WriteOggVorbis(*folder_ / "res/bandesonore.ogg", tone, 0.0f, {}, error))
             << error;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
     void SetUp() override {
         before_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        ASSERT_TRUE(folder_->ok());
+        std::filesystem::current_path(folder_->path());
         WriteText("sync.tracks", kTimeline);
         window_ = std::make_unique<ShowGlWindow>(320, 180);
         ASSERT_TRUE(window_->ok());
@@ -138,13 +139,13 @@ protected:
         return true;
     }
 
-    static std::string folder_;
+    static std::unique_ptr<TemporaryFolder> folder_;
     std::filesystem::path before_;
     std::unique_ptr<ShowGlWindow> window_;
     std::unique_ptr<Rehearsal> rehearsal_;
 };
 
-std::string RehearsalTest::folder_;
+std::unique_ptr<TemporaryFolder> RehearsalTest::folder_;
 
 TEST_F(RehearsalTest, SeekingLandsOnTheAskedRowInTheNextFrame) {
     Advance(1.0);

@@ -2,9 +2,7 @@
 // message with a non-zero exit code for what it cannot do, before any
 // window opens.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -127,20 +126,15 @@ TEST(ShowCommand, ABreakTooShortIsRefusedAndAPlanIsPrintedWithoutAWindow) {
 
 class ShowCommandFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/interlude-command-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    fs::path folder_;
+    void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+    TemporaryFolder folder_{"interlude-command"};
 };
 
 // A file that cannot be written is found before anything is rendered; the
 // file is left as it was.
 TEST_F(ShowCommandFolder, AnOutputThatCannotBeWrittenSaysSoAndExitsWithOne) {
-    const std::string inMissingFolder = (folder_ / "no" / "such" / "still.png");
-    const std::string aFolder = folder_;
+    const std::string inMissingFolder = folder_ / "no/such/still.png";
+    const std::string aFolder = folder_.path();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--still", "1", "--out", inMissingFolder},
           std::vector<std::string>{"--still", "1", "--out", aFolder},
@@ -174,7 +168,7 @@ TEST_F(ShowCommandFolder, CheckingAnOutputNeitherWaitsNorChangesIt) {
 
 TEST_F(ShowCommandFolder, ACaptureWithoutFfmpegSaysSoAndExitsWithOne) {
     ProcessOptions options = NoDisplay();
-    options.setEnv.push_back("PATH=" + (folder_ / "bin").string());
+    options.setEnv.push_back("PATH=" + (folder_ / "bin"));
     const std::string video = folder_ / "show.mp4";
     const Outcome run = Interlude({"--capture", video}, options);
     EXPECT_EQ(run.code, 1);

@@ -3,6 +3,10 @@
 # length, rate and pitch, encoded as MP3 (lame) and Ogg Vorbis (oggenc).
 # Usage: make_fixtures.sh <output folder>
 set -euo pipefail
+if [[ $# -ne 1 || $1 == -* ]]; then
+  echo "usage: $0 <output folder>" >&2
+  exit 2
+fi
 out=$1
 mkdir -p "$out"
 work=$(mktemp -d)

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/temporary_folder.h"
-
 namespace {
 
 void AppendLittleEndian(std::string* out, uint32_t bits) {
@@ -42,15 +40,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 TemporaryResDirectory::TemporaryResDirectory() {
     previous_ = std::filesystem::current_path().string();
-    path_ = MakeTemporaryFolder("tracks");
-    std::filesystem::create_directory(path_ + "/res");
-    std::filesystem::current_path(path_);
+    if (!folder_.ok()) return;
+    std::filesystem::create_directory(folder_ / "res");
+    std::filesystem::current_path(folder_.path());
 }
 
 TemporaryResDirectory::~TemporaryResDirectory() {
     std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 LoadedTrack::LoadedTrack(const char* path) {

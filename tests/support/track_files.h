@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
 #include "timeline/key_track.h"
 
 struct FileKey {
@@ -29,8 +30,8 @@ public:
     TemporaryResDirectory& operator=(const TemporaryResDirectory&) = delete;
 
 private:
+    TemporaryFolder folder_{"tracks"};
     std::string previous_;
-    std::string path_;
 };
 
 // A track loaded from a file by LoadKeyTrackFile, freed at the end of the scope.

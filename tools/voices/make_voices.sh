@@ -20,8 +20,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 review=""
+if [[ $# -gt 2 || ($# -eq 2 && $1 != --review) || ($# -eq 1 && $1 == -*) ]]; then
+  echo "usage: $0 [output folder] | --review <folder>" >&2
+  exit 2
+fi
 if [[ "${1:-}" == "--review" ]]; then
-  review=${2:?"usage: $0 --review <folder>"}
+  review=$2
   mkdir -p "$review"
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
