@@ -26,7 +26,6 @@ protected:
         // The next test finds the built-in words, as a show without the files.
         showTracks[kFishZ] = savedFishZ_;
         LoadShowTexts((folder_ + "/none").c_str());
-        fs::remove_all(folder_);
     }
     void Write(const char* name, const std::string& bytes) {
         std::ofstream(fs::path(folder_) / name, std::ios::binary) << bytes;
@@ -36,7 +35,8 @@ protected:
         for (char32_t c : text) glyphs.push_back(GlyphOf(outlineFontB, c));
         return glyphs;
     }
-    std::string folder_ = MakeTemporaryFolder("show-texts");
+    TemporaryFolder temporary_{"show-texts"};
+    std::string folder_ = temporary_.path();
     KeyTrack* savedFishZ_ = showTracks[kFishZ];
 };
 
