@@ -193,13 +193,11 @@ void Rehearsal::Present() {
 void Rehearsal::ShowEnded() {
     if (!MusicPaused()) PauseMusic(true);
     const FrameReading& reading = LastFrameReading();
-    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
-    const int32_t endEvent = end ? static_cast<int32_t>(end->event) : 0;
-    const bool byEvent = end && TruncateControlValue(reading.event) == endEvent;
+    const bool byEvent = reading.endRow >= 0.0;
     message_ = std::string("The show ends here, ") +
-               (byEvent ? "at event " + std::to_string(endEvent)
+               (byEvent ? "at event " + std::to_string(EventValueFor(EventAction::EndShow))
                         : std::string("a second after the music's end")) +
-               " (" + FormatShowTime(reading.row / ROWS_PER_SECOND) +
+               " (" + FormatShowTime((byEvent ? reading.endRow : reading.row) / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
 
