@@ -346,6 +346,12 @@ void RefitShowToTimeline(const std::optional<trackc::LoopSection>& loop) {
         SetMusicJumps({}, 0);
         return;
     }
+    if (!fitted.played) {
+        // Said once, as its loss was: the plan's first line.
+        const std::string plan = FormatBreakPlan(planned);
+        std::fprintf(stderr, "interlude: the show is fitted to the break now: %s\n",
+                     plan.substr(0, plan.find('\n')).c_str());
+    }
     fitted.played = PlayedPlan{planned, BreakJumps(planned)};
     // The pass it was in, as far as the new plan has it.
     HandJumpsToMusic(std::min(backs, BackJumpsTaken(fitted.played->jumps.size())));

@@ -43,8 +43,9 @@ static_assert(RulesHold());
 
 FrameReading lastFrame;
 
-// Acts on an event. False when it ends the show: nothing of its frame is
-// drawn or shown.
+// Acts on an event met at `row`; what the scenes take as control2 goes to
+// *sceneParameter, when given. False when it ends the show: nothing of its
+// frame is drawn or shown.
 bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
     switch (event.action) {
         case EventAction::VoiceOverMutedMusic:
@@ -58,8 +59,74 @@ bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
         case EventAction::EndShow:
             return false;
     }
-    if (event.sceneParameter) *sceneParameter = *event.sceneParameter;
+    if (event.sceneParameter && sceneParameter) *sceneParameter = *event.sceneParameter;
     return true;
+}
+
+// The whole row a frame at `row` has reached, within int32 as the tracks
+// are read.
+int64_t WholeRow(double row) {
+    if (!(row > 0.0)) return 0;
+    return static_cast<int64_t>(std::min(std::floor(row), 2147483647.0));
+}
+
+// How far a straight run of frames has acted on the events it passed: every
+// whole row up to `lastRow`, and `event` is the one the last frame acted on
+// as its own, which the rows after it may go on holding.
+struct RunSoFar {
+    int64_t lastRow = -1;
+    const EventRule* event = nullptr;
+};
+RunSoFar runSoFar;
+
+// A run goes on from `row`: its events are yet to come.
+void StartRunAt(double row) {
+    runSoFar = {WholeRow(row) - 1, nullptr};
+}
+
+// The walk over the rows passed: the event met last, which acts once its
+// rows are behind it, unless it is the one the last frame acted on.
+struct PassedWalk {
+    const EventRule* met;
+    int64_t metRow;
+    bool actedOn;
+    int64_t endRow = -1;  // where an event ended the show
+};
+
+bool ActOnMet(PassedWalk& walk) {
+    if (!walk.met || walk.actedOn) return true;
+    walk.actedOn = true;
+    if (FireSoundEvent(*walk.met, double(walk.metRow), nullptr)) return true;
+    walk.endRow = walk.metRow;
+    return false;
+}
+
+// Frames may lie rows apart (a capture at a few frames a second, a slow
+// machine), and an event held for less than that would fall between them:
+// each event of the whole rows a straight run has passed since the last
+// frame, up to this frame's `row`, acts once, in row order, before the
+// frame's own. Rows that go on in the last frame's event, or end in this
+// frame's own (`own`), add nothing. Backwards is no straight run: nothing
+// acts. Returns the row of an event that ends the show, -1 for none.
+int64_t ActOnPassedEvents(double row, const EventRule* own) {
+    const int64_t to = WholeRow(row);
+    PassedWalk walk{runSoFar.event, runSoFar.lastRow + 1, true};
+    if (to >= runSoFar.lastRow) {
+        WalkEventTurns(
+            showTracks[kControl2], runSoFar.lastRow + 1, to,
+            [](void* context, int64_t turnRow, const EventRule* rule) {
+                PassedWalk& w = *static_cast<PassedWalk*>(context);
+                // The first rows may go on in the last frame's event.
+                if (turnRow == w.metRow && rule == w.met) return true;
+                if (!ActOnMet(w)) return false;
+                w = {rule, turnRow, false};
+                return true;
+            },
+            &walk);
+        if (walk.endRow < 0 && walk.met != own) ActOnMet(walk);
+    }
+    runSoFar = {to, own};
+    return walk.endRow;
 }
 
 // What a straight run carries to `row`: the music muted by the last voice
@@ -73,11 +140,10 @@ struct CarriedState {
 CarriedState CarriedStateAt(double row) {
     // The tracks are read on whole rows, where keys sit, from the start of
     // the music to the row.
-    const auto lastRow =
-        static_cast<int64_t>(std::min(std::floor(std::max(row, 0.0)), 2147483647.0));
     CarriedState state;
     WalkShowRows(
-        showTracks[kControl1], showTracks[kControl2], 0, lastRow, [&](const ShowStretch& stretch) {
+        showTracks[kControl1], showTracks[kControl2], 0, WholeRow(row),
+        [&](const ShowStretch& stretch) {
             const EventRule* event = stretch.event;
             if (event && event->action == EventAction::VoiceOverMutedMusic) {
                 state.muted = true;
@@ -106,6 +172,7 @@ void InitDemo() {
     } while (TexturesLoaded.load() < 1);
     ReportStartupProblems(sound);
     StartFittedShow();
+    StartRunAt(0.0);
     StartMusic();
 }
 
@@ -144,6 +211,7 @@ FrameResult RenderFrame() {
     const double row = MusicSeconds() * ROWS_PER_SECOND;
     FrameReading& v = lastFrame;
     v.row = row;
+    v.endRow = -1.0;
     v.scene = SampleKeyTrack(showTracks[kControl1], row);
     v.event = SampleKeyTrack(showTracks[kControl2], row);
     for (int i = 0; i < 6; ++i) v.camera[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
@@ -154,7 +222,9 @@ FrameResult RenderFrame() {
     if (FollowBreakJumps()) RestoreRunStateAfterJump(row);
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));
-    if (event && !FireSoundEvent(*event, row, &parameter)) return FrameResult::ShowEnded;
+    v.endRow = double(ActOnPassedEvents(row, event));
+    if (v.endRow < 0.0 && event && !FireSoundEvent(*event, row, &parameter)) v.endRow = row;
+    if (v.endRow >= 0.0) return FrameResult::ShowEnded;
 
     if (const SceneRule* scene = FindSceneRule(TruncateControlValue(v.scene))) {
         UpdateScene(*scene, parameter, row);
@@ -184,9 +254,11 @@ void RestoreRunStateAt(double row) {
     }
     CountdownMinutes = static_cast<int32_t>(left / 60);
     CountdownSeconds = static_cast<int32_t>(left % 60);
+    StartRunAt(row);
 }
 
 void RestoreRunStateAfterJump(double row) {
     platform::SetStreamVolume(musicStream, CarriedStateAt(row).muted ? 0.0f : 1.0f);
     ResetFishSchools();
+    StartRunAt(row);
 }

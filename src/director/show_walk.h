@@ -27,6 +27,15 @@ struct ShowStretch {
 void WalkShowRows(const KeyTrack* control1, const KeyTrack* control2, int64_t firstRow,
                   int64_t lastRow, const std::function<bool(const ShowStretch&)>& visit);
 
+// Visits where control2's event rule turns over rows `firstRow` to
+// `lastRow` (within int32): visit(context, row, rule) with the rule at
+// firstRow (null for a value no rule has), then at each row where another
+// begins, in order, until `visit` returns false. Costs as WalkShowRows does
+// and allocates nothing: a frame walks the rows it passed with it.
+using EventTurnVisit = bool (*)(void* context, int64_t row, const EventRule* rule);
+void WalkEventTurns(const KeyTrack* control2, int64_t firstRow, int64_t lastRow,
+                    EventTurnVisit visit, void* context);
+
 // The row of the two tracks' last key, after which nothing changes; 0
 // without keys.
 int64_t SettledRow(const KeyTrack* control1, const KeyTrack* control2);

@@ -54,26 +54,32 @@ std::string ErrorCount(size_t count) {
     return std::to_string(count) + (count == 1 ? " error" : " errors");
 }
 
-// A fitted show's plan in one line: the break, the passes, the pass
-// playing now, where the timeline's clock runs out and the time left.
+// A fitted show's plan in one line, in the plan's words: the break, the
+// stretch playing now (the opening, a pass of how many, the ending), the
+// section and its cut, where the timeline's clock runs out and the time left.
 std::string BreakStatus(const BreakPlan& plan) {
     const BreakTimeline& t = plan.timeline;
+    const int64_t length = t.loopOutRow - t.loopInRow;
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
     const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
-    const int64_t pass =
-        std::clamp<int64_t>((show - t.loopInRow) / (t.loopOutRow - t.loopInRow) + 1, 1, passes);
+    const int64_t ending = t.loopInRow + plan.wholePasses * length + plan.cutPassRows;
     std::string text =
         "break " +
         FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND) / ROWS_PER_SECOND,
-                       TimeForm::Hours);
-    text +=
-        "  pass " + (show >= t.loopInRow && show < plan.zeroShowRow ? std::to_string(pass) : "-");
-    text += " of " + std::to_string(passes) + " through " +
+                       TimeForm::Hours) +
+        "  ";
+    if (show < t.loopInRow) {
+        text += "the opening, then";
+    } else if (show >= ending) {
+        text += "the ending, after";
+    } else {
+        text +=
+            "pass " + std::to_string(std::min((show - t.loopInRow) / length + 1, passes)) + " of";
+    }
+    text += " " + std::to_string(passes) + (passes == 1 ? " pass" : " passes") + " through " +
             FormatShowTime(t.loopInRow / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
             FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours);
-    if (plan.cutPass)
-        text += ", the last cut to " +
-                FormatShowTime(plan.cutPassRows / ROWS_PER_SECOND, TimeForm::Hours);
+    if (plan.cutPass) text += "; " + FormatPlanPass(plan, passes);
     text += "  timeline 00:00 at " +
             FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours);
     text +=
@@ -193,13 +199,11 @@ void Rehearsal::Present() {
 void Rehearsal::ShowEnded() {
     if (!MusicPaused()) PauseMusic(true);
     const FrameReading& reading = LastFrameReading();
-    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
-    const int32_t endEvent = end ? static_cast<int32_t>(end->event) : 0;
-    const bool byEvent = end && TruncateControlValue(reading.event) == endEvent;
+    const bool byEvent = reading.endRow >= 0.0;
     message_ = std::string("The show ends here, ") +
-               (byEvent ? "at event " + std::to_string(endEvent)
+               (byEvent ? "at event " + std::to_string(EventValueFor(EventAction::EndShow))
                         : std::string("a second after the music's end")) +
-               " (" + FormatShowTime(reading.row / ROWS_PER_SECOND) +
+               " (" + FormatShowTime((byEvent ? reading.endRow : reading.row) / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
 

@@ -70,6 +70,16 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
+std::string FormatPlanPass(const BreakPlan& plan, int64_t pass) {
+    const BreakTimeline& t = plan.timeline;
+    std::string name = "pass " + std::to_string(pass);
+    if (!plan.cutPass || pass != plan.wholePasses + 1) return name;
+    const int64_t cut = t.loopInRow + plan.cutPassRows;
+    return name + ", cut: " + FormatShowTime(cut / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+           FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours) + " left out (" +
+           FormatShowTime((t.loopOutRow - cut) / ROWS_PER_SECOND, TimeForm::Hours) + ")";
+}
+
 std::string FormatBreakPlan(const BreakPlan& plan) {
     const BreakTimeline& t = plan.timeline;
     if (plan.fit == BreakFit::TooShort) {
@@ -101,14 +111,7 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
     for (int64_t pass = 1; pass <= passes; ++pass) {
         const bool cut = plan.cutPass && pass == passes;
         const int64_t to = cut ? t.loopInRow + plan.cutPassRows : t.loopOutRow;
-        std::string what = "pass " + std::to_string(pass);
-        if (cut) {
-            what += ", cut: " + FormatShowTime(to / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
-                    FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours) +
-                    " left out (" +
-                    FormatShowTime((t.loopOutRow - to) / ROWS_PER_SECOND, TimeForm::Hours) + ")";
-        }
-        text += PlanLine(show, t.loopInRow, to, what);
+        text += PlanLine(show, t.loopInRow, to, FormatPlanPass(plan, pass));
         show += to - t.loopInRow;
     }
     text += PlanLine(show, t.loopOutRow, t.endRow,

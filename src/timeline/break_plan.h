@@ -64,6 +64,10 @@ struct BreakJump {
 };
 std::vector<BreakJump> BreakJumps(const BreakPlan& plan);
 
+// A pass as the plan names it: "pass 2", and the cut pass with its cut,
+// "pass 3, cut: 5:46.00-7:12.00 left out (1:26.00)".
+std::string FormatPlanPass(const BreakPlan& plan, int64_t pass);
+
 // The plan for a person: one line per stretch (show time, music time, what
 // is cut), from the opening to the end. A plan that does not fit gives the
 // reason and the shortest break that works, in one line.

@@ -268,6 +268,62 @@ TEST_F(CaptureSound, FollowsTheEventsRowByRow) {
         << stderr_;
 }
 
+// The show's own timeline at 2 and 5 frames a second, over its test tones
+// and eight minutes of a music tone: the "C64" line (event 103 at 2:40.50)
+// and "booze" (102 at 6:46.30), each held for two rows, fall between two
+// frames but at 2:40.50 at 2 a second; each is heard all the same, at most
+// a frame late, the music muted from that frame to the frame of its 105.
+TEST(CaptureSoundAtLowFrameRates, EachVoiceLineBetweenTwoFramesIsHeardAndMutesTheMusic) {
+    ShowFolder folder(std::string(INTERLUDE_SOURCE_DIR) + "/show/sync.tracks",
+                      ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    fs::remove(folder.Res("bandesonore.ogg"));
+    fs::create_symlink(fs::path(AUDIO_FIXTURES) / "music_8min.ogg", folder.Res("bandesonore.ogg"));
+    constexpr int kRate = 8000;
+    const struct {
+        const char* line;
+        int voice;  // its place in kShowSounds
+        const char* from;
+        const char* to;
+        double at, back;  // its row and that of the 105 after it, from --from, in seconds
+    } kLines[] = {{"C64", 7, "2:38", "2:46", 2.5, 6.05}, {"booze", 6, "6:44", "6:50", 2.3, 4.0}};
+    for (const int fps : {2, 5}) {
+        for (const auto& c : kLines) {
+            SCOPED_TRACE(std::string(c.line) + " at " + std::to_string(fps) + " fps");
+            const fs::path video = folder.path() / "slow.mkv";
+            const ShowResult run = RunShow(folder,
+                                           {"--capture", video, "--size", "64x36", "--fps",
+                                            std::to_string(fps), "--from", c.from, "--to", c.to},
+                                           {"SDL_AUDIODRIVER=dummy"}, 180);
+            ASSERT_EQ(run.code, 0) << run.stderrText;
+            CapturedSound sound;
+            std::string output;
+            ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound, &output)) << output;
+            // The first frame at or after a row.
+            auto frameAt = [fps](double seconds) { return std::ceil(seconds * fps - 1e-9) / fps; };
+            const double heard = frameAt(c.at), back = frameAt(c.back);
+            double onset = -1;
+            for (double t = 0.005; t < sound.seconds() && onset < 0; t += 0.01)
+                if (sound.Level(VoiceToneHz(c.voice), t) > 3000.0) onset = t;
+            EXPECT_GE(onset, heard - 0.01);
+            EXPECT_LE(onset, heard + 0.04);
+            // The music alone before, nothing of it while muted, back after.
+            const double full = sound.Level(kMusicToneHz, 0.5);
+            EXPECT_GT(full, 2000.0);
+            std::string wrong;
+            for (double t = 0.5; t < sound.seconds() - 0.1 && wrong.empty(); t += 0.05) {
+                const double level = sound.Level(kMusicToneHz, t);
+                if (t > heard + 0.05 && t < back && level > full * 0.01) {
+                    wrong = "heard at " + std::to_string(t) + " s";
+                } else if ((t < heard - 0.01 || t > back + 0.05) && level < full * 0.7) {
+                    wrong = "silent at " + std::to_string(t) + " s";
+                }
+            }
+            EXPECT_EQ(wrong, "") << "the music";
+        }
+    }
+}
+
 // The show ends at event 107 or one second after its music has played to
 // its end, whichever comes first, the same for the show, its stills and its
 // captures: with 4 s of music the walkthrough (107 at 8 s) ends near 5 s;

@@ -4,14 +4,41 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "director/break_fit.h"
+
+namespace {
+
+// This process's allocations, counted to hold the frame's walk to none.
+std::atomic<size_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// What the new above took from malloc goes back to free, which the compiler
+// would take for a mismatch once it inlines these.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -57,6 +84,43 @@ std::vector<ShowStretch> ByKeys(const KeyTrack* control1, const KeyTrack* contro
         return true;
     });
     return stretches;
+}
+
+// Where control2's event rule turns, one "row event" a line: as a frame
+// walks them, and as every row reads them.
+std::string EventTurnsByKeys(const KeyTrack* control2, int64_t first, int64_t last) {
+    std::vector<std::pair<int64_t, const EventRule*>> turns;
+    turns.reserve(1000);
+    const size_t before = allocations;
+    WalkEventTurns(
+        control2, first, last,
+        [](void* context, int64_t row, const EventRule* rule) {
+            auto& turns = *static_cast<std::vector<std::pair<int64_t, const EventRule*>>*>(context);
+            if (turns.size() == turns.capacity()) return false;
+            turns.emplace_back(row, rule);
+            return true;
+        },
+        &turns);
+    EXPECT_EQ(allocations, before) << "a frame's walk allocates nothing";
+    std::string text;
+    for (const auto& [row, rule] : turns)
+        text += std::to_string(row) + " " + (rule ? std::to_string(int(rule->event)) : "-") + "\n";
+    return text;
+}
+
+std::string EventTurnsRowByRow(const KeyTrack* control2, int64_t first, int64_t last) {
+    std::string text;
+    const EventRule* previous = nullptr;
+    for (int64_t row = first; row <= last; ++row) {
+        const EventRule* rule =
+            FindEventRule(TruncateControlValue(SampleKeyTrack(control2, static_cast<double>(row))));
+        if (row == first || rule != previous) {
+            text +=
+                std::to_string(row) + " " + (rule ? std::to_string(int(rule->event)) : "-") + "\n";
+        }
+        previous = rule;
+    }
+    return text;
 }
 
 std::string Describe(const std::vector<ShowStretch>& stretches) {
@@ -159,6 +223,9 @@ TEST_P(ShowWalk, ReadsWhatEveryRowReads) {
     const auto rowByRow =
         RowByRow(control1.get(), control2.get(), GetParam().first, GetParam().last);
     EXPECT_EQ(Describe(byKeys), Describe(rowByRow));
+    // The event turns alone, as a frame walks the rows it passed.
+    EXPECT_EQ(EventTurnsByKeys(control2.get(), GetParam().first, GetParam().last),
+              EventTurnsRowByRow(control2.get(), GetParam().first, GetParam().last));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShowWalk, ::testing::ValuesIn(kCases),

@@ -117,15 +117,28 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
     EXPECT_EQ(MusicJumpsTaken(), 1u);
     EXPECT_NEAR(BreakSecondsLeft(), kBreakSeconds - (kLoopOut + 1.0), 0.01);
 
-    // A seek within the section stays in the pass it was in (the second).
+    // A seek within the section stays in the pass it was in (the second);
+    // before the loop in is the opening, after the loop out the ending.
+    // The status line names the stretch playing as the plan does, and the
+    // plan's cut.
+    const std::string planned = FormatBreakPlan(*plan);
+    const std::string cut = "pass 3, cut: 0:10.00-7:00.00 left out (6:50.00)";
+    ASSERT_NE(planned.find("  " + cut + "\n"), std::string::npos) << planned;
+    auto status = [&] {
+        const std::vector<StatusLine> lines = rehearsal_->Lines();
+        return lines.size() >= 3 ? lines[2].text : std::string();
+    };
+    const std::string through =
+        " 3 passes through 0:04.00-7:00.00; " + cut + "  timeline 00:00 at 14:04.00  left ";
     const struct {
         double to;
         size_t taken;
         double showSeconds;
+        const char* stretch;
     } kSeeks[] = {
-        {180.0, 1, 180.0 + section},
-        {kLoopIn - 2.0, 0, kLoopIn - 2.0},  // before the loop in: pass 1
-        {kLoopOut + 1.0, 3, kLoopOut + 1.0 + 2 * section - (kLoopOut - kCut)},  // the ending
+        {180.0, 1, 180.0 + section, "pass 2 of"},
+        {kLoopIn - 2.0, 0, kLoopIn - 2.0, "the opening, then"},  // before the loop in: pass 1
+        {kLoopOut + 1.0, 3, kLoopOut + 1.0 + 2 * section - (kLoopOut - kCut), "the ending, after"},
     };
     for (const auto& seek : kSeeks) {
         SCOPED_TRACE("a seek to " + std::to_string(seek.to));
@@ -134,6 +147,8 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
         EXPECT_EQ(MusicJumpsTaken(), seek.taken);
         EXPECT_NEAR(FittedShowSecondsOfMusic(), seek.showSeconds + 0.05, 0.01);
         EXPECT_NEAR(BreakSecondsLeft(), kBreakSeconds - seek.showSeconds - 0.05, 0.01);
+        EXPECT_EQ(status().rfind(std::string("break 14:04.00  ") + seek.stretch + through, 0), 0u)
+            << status();
     }
 
     // From the ending back past the cut: the second pass, which goes back
@@ -142,14 +157,7 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
     Advance(1.0);
     EXPECT_EQ(MusicJumpsTaken(), 2u);
     EXPECT_NEAR(MusicSeconds(), kLoopIn + 0.5, 0.01);
-    // The status line names the plan and the pass.
-    const std::vector<StatusLine> lines = rehearsal_->Lines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[2].text.rfind("break 14:04.00  pass 3 of 3 through 0:04.00-7:00.00, the last "
-                                  "cut to 0:06.00  timeline 00:00 at 14:04.00  left ",
-                                  0),
-              0u)
-        << lines[2].text;
+    EXPECT_EQ(status().rfind("break 14:04.00  pass 3 of" + through, 0), 0u) << status();
 }
 
 // A loop section edited in the source is fitted again when it is saved:
@@ -171,6 +179,21 @@ TEST_F(FittedRehearsal, ASavedLoopSectionIsFittedAgain) {
     rehearsal_->Frame(RenderFrame);
     EXPECT_EQ(FittedPlan(), nullptr);
     EXPECT_TRUE(BreakClockShown());
+
+    // A section saved again is fitted again, and that is said once.
+    testing::internal::CaptureStderr();
+    std::ofstream("sync.tracks", std::ios::trunc) << kTimeline;
+    rehearsal_->Frame(RenderFrame);
+    std::ofstream("sync.tracks", std::ios::trunc) << kTimeline << "# saved again\n";
+    rehearsal_->Frame(RenderFrame);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(FittedPlan(), nullptr);
+    const std::string fitted =
+        "interlude: the show is fitted to the break now: a break of 14:04.00: 3 passes of the loop "
+        "section 0:04.00-7:00.00; the timeline's 00:00 at 14:04.00, the show ends at 14:07.00\n";
+    const size_t at = said.find(fitted);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(fitted, at + 1), std::string::npos) << said;
 }
 
 }  // namespace

@@ -373,6 +373,26 @@ TEST_F(RehearsalTest, TheShowsEndPausesThereInsteadOfEndingTheProcess) {
     EXPECT_EQ(Frame(), 692.0);
 }
 
+// A 107 of one row that falls between two frames ends the show all the
+// same: the rehearsal pauses and names its row.
+TEST_F(RehearsalTest, AnEndBetweenTwoFramesPausesThereToo) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("    780    107   hold\n"), 21,
+                   "    780    107   hold\n    781    0     hold\n");
+    WriteText("sync.tracks", edited);
+    Frame();
+    ASSERT_TRUE(rehearsal_->errors().empty());
+    rehearsal_->SeekTo(38.9);
+    EXPECT_EQ(Frame(), 778.0);
+    Advance(0.2);
+    EXPECT_EQ(Frame(), 782.0);
+    EXPECT_TRUE(MusicPaused());
+    const std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].text.rfind("The show ends here, at event 107 (0:39.00); paused.", 0), 0u)
+        << lines[2].text;
+}
+
 // Tracks without 107 end a second after the music has played to its end,
 // and a rehearsal pauses there as at 107.
 TEST_F(RehearsalTest, TheMusicsEndEndsTheShowASecondLater) {
