@@ -179,6 +179,12 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
+// Where frame n is drawn. The frame before the first one kept is drawn
+// whole too: a scene that does not clear shows what the frame before it left.
+platform::OffscreenTarget& FrameTarget(int64_t frame) {
+    return frame + 1 < run->firstShownFrame ? run->unseen : run->target;
+}
+
 double LongestShowSeconds() {
     const BreakPlan* plan = FittedPlan();
     if (!plan) return kLongestShowSeconds;
@@ -246,6 +252,8 @@ void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
         run->loader = std::thread(loader, loaderContext);
     }
     SetSoundOutput(SoundOutput::Offline);
+    // Start-up draws the first frame ahead where that frame will be drawn.
+    FrameTarget(0).Bind();
     if (startup) startup();
 }
 
@@ -256,9 +264,7 @@ LoopEnd RunFrames(FrameRoutine frame) {
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) return LoopEnd::LastFrameDone;
         if (run->encoder.stopped() || QuitRequested()) return LoopEnd::Interrupted;
-        // The frame before the first one kept is drawn whole too: a scene that
-        // does not clear shows what the frame before it left.
-        (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
+        FrameTarget(run->frame).Bind();
         if (frame && frame() == FrameResult::ShowEnded) return LoopEnd::ShowEnded;
         MixFrameSound();
         if (run->encoderFailed) return LoopEnd::EncoderFailed;
