@@ -19,6 +19,8 @@
 #include "platform/image/image.h"
 #include "platform/system/file_bytes.h"
 
+static_assert(kTextureInternalFormat == GL_RGBA);
+
 std::atomic<int32_t> TexturesLoaded{0};
 
 const TextureFile kTextureFiles[kTextureFileCount] = {
@@ -120,8 +122,8 @@ bool PrepareJob(const TextureJob& job, DecodeScratch* scratch, PreparedPicture* 
 }
 
 void UploadLevel(int level, const platform::Image& pixels) {
-    glTexImage2D(GL_TEXTURE_2D, level, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, level, kTextureInternalFormat, pixels.width, pixels.height, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels.pixels.data());
 }
 
 // The mipmaps are built where the driver has glGenerateMipmap, but by the

@@ -11,6 +11,7 @@
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "director/break_fit.h"
+#include "director/frame_ahead.h"
 #include "director/show_walk.h"
 #include "director/startup_report.h"
 #include "platform/audio/audio.h"
@@ -167,6 +168,7 @@ void InitDemo() {
     LoadOutlineFonts();
     LoadShowTexts();
     SetGlobalGlState();
+    if (TexturesLoaded.load() < 1) DrawFirstFrameAhead();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (TexturesLoaded.load() < 1);

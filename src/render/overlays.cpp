@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "assets/texture_numbers.h"
+#include "render/frame_ahead.h"
 #include "render/outline_text.h"
 #include "render/show_texts.h"
 
@@ -67,7 +68,7 @@ void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, f
     // The test card, opaque whatever its level.
     glEnable(GL_TEXTURE_2D);
     glColor4f(backgroundLevel, backgroundLevel, backgroundLevel, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, kTextureTestCard);
+    BindShowTexture(kTextureTestCard);
     glLoadIdentity();
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kTestCardDepth);
@@ -76,7 +77,7 @@ void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, f
 
     // The logo mark, in the test card's plane, moving left as it grows.
     glColor4f(logoLevel, logoLevel, logoLevel, logoAlpha);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogoMark);
+    BindShowTexture(kTextureLogoMark);
     glTranslatef(static_cast<float>(-0.1 * static_cast<double>(logoScale)), 0.0f, 0.0f);
     glRotatef(10.0f * logoSpin, 0.0f, 0.0f, 1.0f);
     glScalef(logoScale, logoScale, logoScale);
@@ -96,7 +97,7 @@ void DrawTestCard() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glLoadIdentity();
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, kTextureTestCard);
+    BindShowTexture(kTextureTestCard);
     glTranslatef(0.0f, 0.0f, kTestCardDepth);
     DrawQuad();
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -104,7 +105,7 @@ void DrawTestCard() {
 
     glPushMatrix();
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogoMark);
+    BindShowTexture(kTextureLogoMark);
     glTranslatef(0.0f, 0.0f, kTestCardLogoDepth);
     DrawQuad();
     glDisable(GL_BLEND);
@@ -129,7 +130,7 @@ void DrawLogoFade(float fade) {
 
     glPushMatrix();
     glColor4f(1.0f, 1.0f, 1.0f, fade);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogo);
+    BindShowTexture(kTextureLogo);
     glTranslatef(0.0f, kFadeLogoRise, kFadeLogoDepth);
     DrawQuadFlipped();
     glDisable(GL_BLEND);

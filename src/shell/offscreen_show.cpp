@@ -175,6 +175,12 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
+// Where frame n is drawn. The frame before the first one kept is drawn
+// whole too: a scene that does not clear shows what the frame before it left.
+platform::OffscreenTarget& FrameTarget(int64_t frame) {
+    return frame + 1 < run->firstShownFrame ? run->unseen : run->target;
+}
+
 // The end a show that never ends would have had, and what it is: the plan's
 // end when the plan of its break has one within a day of its 00:00 (a
 // timeline without 107 and without music has its end at no time a show
@@ -259,6 +265,8 @@ void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
         run->loader = std::thread(loader, loaderContext);
     }
     SetSoundOutput(SoundOutput::Offline);
+    // Start-up draws the first frame ahead where that frame will be drawn.
+    FrameTarget(0).Bind();
     if (startup) startup();
 }
 
@@ -269,9 +277,7 @@ LoopEnd RunFrames(FrameRoutine frame) {
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) return LoopEnd::LastFrameDone;
         if (run->encoder.stopped() || QuitRequested()) return LoopEnd::Interrupted;
-        // The frame before the first one kept is drawn whole too: a scene that
-        // does not clear shows what the frame before it left.
-        (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
+        FrameTarget(run->frame).Bind();
         if (frame && frame() == FrameResult::ShowEnded) return LoopEnd::ShowEnded;
         MixFrameSound();
         if (run->encoderFailed) return LoopEnd::EncoderFailed;

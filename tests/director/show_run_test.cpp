@@ -47,7 +47,7 @@ public:
         if (!platform::DecodeImageFile(png.c_str(), &image)) return false;
         width_ = image.width;
         height_ = image.height;
-        pixels_ = std::move(image.pixels);
+        pixels_.assign(image.pixels.begin(), image.pixels.end());
         return true;
     }
     int width() const { return width_; }

@@ -181,19 +181,29 @@ bool DecodePng(std::span<const uint8_t> bytes, Image* image, std::string* error)
 }
 
 // For each target pixel along one axis, the source pixels it covers and the
-// share of the target pixel each covers; the shares add up to 1.
+// share of the target pixel each covers; the shares add up to 1. Every
+// target pixel has the same number of taps, on consecutive source pixels:
+// those it does not cover are weighted 0, which adds an exact 0 to its sum
+// and leaves it as it is.
 struct AxisTaps {
-    std::vector<uint32_t> start;  // target pixel i uses taps start[i] .. start[i + 1] - 1
-    std::vector<uint32_t> index;
-    std::vector<float> weight;
+    int count = 0;                // taps a target pixel
+    std::vector<uint32_t> first;  // target pixel i reads first[i] .. first[i] + count - 1
+    std::vector<float> weight;    // weight[i * count + t] for first[i] + t
+    // Each target pixel is one source pixel, weighted 1: a copy.
+    bool copies = false;
+    // ... and the i-th, the axis unchanged.
+    bool identity = false;
 };
 
 AxisTaps BuildAxisTaps(int sourceSize, int targetSize) {
-    AxisTaps taps;
-    taps.start.reserve(static_cast<size_t>(targetSize) + 1);
+    struct Tap {
+        uint32_t index;
+        float weight;
+    };
+    std::vector<std::vector<Tap>> perPixel(static_cast<size_t>(targetSize));
     double ratio = static_cast<double>(sourceSize) / targetSize;
+    AxisTaps taps;
     for (int i = 0; i < targetSize; ++i) {
-        taps.start.push_back(static_cast<uint32_t>(taps.index.size()));
         double from = i * ratio;
         double to = (i + 1) * ratio;
         int first = static_cast<int>(std::floor(from));
@@ -201,11 +211,26 @@ AxisTaps BuildAxisTaps(int sourceSize, int targetSize) {
         for (int j = first; j < last; ++j) {
             double covered = std::min(to, j + 1.0) - std::max(from, static_cast<double>(j));
             if (covered <= 0.0) continue;
-            taps.index.push_back(static_cast<uint32_t>(j));
-            taps.weight.push_back(static_cast<float>(covered / ratio));
+            perPixel[i].push_back({static_cast<uint32_t>(j), static_cast<float>(covered / ratio)});
         }
+        if (perPixel[i].empty()) perPixel[i].push_back({static_cast<uint32_t>(first), 0.0f});
+        const auto span = static_cast<int>(perPixel[i].back().index - perPixel[i].front().index);
+        taps.count = std::max(taps.count, span + 1);
     }
-    taps.start.push_back(static_cast<uint32_t>(taps.index.size()));
+    taps.first.resize(static_cast<size_t>(targetSize));
+    taps.weight.assign(static_cast<size_t>(targetSize) * taps.count, 0.0f);
+    taps.copies = taps.identity = taps.count == 1;
+    for (int i = 0; i < targetSize; ++i) {
+        // Near the far end the window moves back; the extra taps come first.
+        const uint32_t first =
+            std::min(perPixel[i].front().index, static_cast<uint32_t>(sourceSize - taps.count));
+        taps.first[i] = first;
+        for (const Tap& tap : perPixel[i]) {
+            taps.weight[static_cast<size_t>(i) * taps.count + (tap.index - first)] = tap.weight;
+        }
+        taps.copies = taps.copies && perPixel[i].size() == 1 && perPixel[i][0].weight == 1.0f;
+        taps.identity = taps.identity && taps.copies && first == static_cast<uint32_t>(i);
+    }
     return taps;
 }
 
@@ -213,21 +238,87 @@ AxisTaps BuildAxisTaps(int sourceSize, int targetSize) {
 typedef float Pixel4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 
-// One source row, resampled across into `row`; `widened` receives the row's
-// pixels as floats.
-void ScaleRow(const uint8_t* source, int sourceWidth, const AxisTaps& taps, int targetWidth,
-              Pixel4* __restrict widened, Pixel4* __restrict row) {
-    for (int i = 0; i < sourceWidth; ++i) {
+void WidenRow(const uint8_t* source, int width, Pixel4* __restrict widened) {
+    for (int i = 0; i < width; ++i) {
         const uint8_t* p = source + size_t(i) * 4;
         widened[i] = Pixel4{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
     }
-    const uint32_t* start = taps.start.data();
-    const uint32_t* index = taps.index.data();
+}
+
+// One widened source row, resampled across into `row`. Each sum starts at
+// its first product (0 plus it, exactly) and takes the others in order.
+template <int kCount>
+void ScaleRowAcross(const Pixel4* __restrict widened, const AxisTaps& taps, int targetWidth,
+                    Pixel4* __restrict row) {
+    const int count = kCount > 0 ? kCount : taps.count;
+    const uint32_t* first = taps.first.data();
     const float* weight = taps.weight.data();
     for (int x = 0; x < targetWidth; ++x) {
-        Pixel4 sum = {0, 0, 0, 0};
-        for (uint32_t k = start[x]; k < start[x + 1]; ++k) sum += weight[k] * widened[index[k]];
+        const Pixel4* p = widened + first[x];
+        const float* w = weight + size_t(x) * count;
+        Pixel4 sum = w[0] * p[0];
+        for (int t = 1; t < count; ++t) sum += w[t] * p[t];
         row[x] = sum;
+    }
+}
+
+void ScaleRowAcross(const Pixel4* widened, const AxisTaps& taps, int targetWidth, Pixel4* row) {
+    switch (taps.count) {
+        case 1:
+            return ScaleRowAcross<1>(widened, taps, targetWidth, row);
+        case 2:
+            return ScaleRowAcross<2>(widened, taps, targetWidth, row);
+        case 3:
+            return ScaleRowAcross<3>(widened, taps, targetWidth, row);
+        case 4:
+            return ScaleRowAcross<4>(widened, taps, targetWidth, row);
+        default:
+            return ScaleRowAcross<0>(widened, taps, targetWidth, row);
+    }
+}
+
+// The weighted sum down the rows of `rows` at each pixel, in their order,
+// rounded to bytes. Weights add up to 1 and samples lie within 0..255, so
+// each sum plus a half lies within 0..255.5 up to float error: truncating
+// rounds it to nearest and needs no clamp.
+template <int kCount>
+void SumDown(const Pixel4* const* rows, const float* weight, int count, int width, uint8_t* out) {
+    if (kCount > 0) count = kCount;
+    const Pixel4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    auto sumAt = [&](int x) {
+        Pixel4 sum = weight[0] * rows[0][x];
+        for (int t = 1; t < count; ++t) sum += weight[t] * rows[t][x];
+        return sum + half;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        __m128i a = _mm_cvttps_epi32(__m128(sumAt(x)));
+        __m128i b = _mm_cvttps_epi32(__m128(sumAt(x + 1)));
+        __m128i c = _mm_cvttps_epi32(__m128(sumAt(x + 2)));
+        __m128i d = _mm_cvttps_epi32(__m128(sumAt(x + 3)));
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
+    }
+#endif
+    for (; x < width; ++x) {
+        Int4 v = __builtin_convertvector(sumAt(x), Int4);
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
+    }
+}
+
+void SumDown(const Pixel4* const* rows, const float* weight, int count, int width, uint8_t* out) {
+    switch (count) {
+        case 1:
+            return SumDown<1>(rows, weight, count, width, out);
+        case 2:
+            return SumDown<2>(rows, weight, count, width, out);
+        case 3:
+            return SumDown<3>(rows, weight, count, width, out);
+        case 4:
+            return SumDown<4>(rows, weight, count, width, out);
+        default:
+            return SumDown<0>(rows, weight, count, width, out);
     }
 }
 
@@ -286,54 +377,54 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
             *scaled = source;
             return true;
         }
-        AxisTaps across = BuildAxisTaps(source.width, width);
-        AxisTaps down = BuildAxisTaps(source.height, height);
-        std::vector<Pixel4> widened(static_cast<size_t>(source.width));
-        std::vector<Pixel4> sourceRow(static_cast<size_t>(width));
-        std::vector<Pixel4> sum(static_cast<size_t>(width));
-        std::vector<uint8_t>& pixels = scaled->pixels;
+        const AxisTaps across = BuildAxisTaps(source.width, width);
+        const AxisTaps down = BuildAxisTaps(source.height, height);
+        auto& pixels = scaled->pixels;
         pixels.resize(static_cast<size_t>(width) * height * 4);
-        // Taps run forward, and a source row is shared at most by two
-        // neighbouring target rows, so one cached scaled row serves all.
-        int64_t cachedRow = -1;
-        size_t sourceStride = static_cast<size_t>(source.width) * 4;
-        for (int y = 0; y < height; ++y) {
-            std::fill(sum.begin(), sum.end(), Pixel4{0, 0, 0, 0});
-            for (uint32_t k = down.start[y]; k < down.start[y + 1]; ++k) {
-                uint32_t sy = down.index[k];
-                if (sy != cachedRow) {
-                    ScaleRow(source.pixels.data() + sy * sourceStride, source.width, across, width,
-                             widened.data(), sourceRow.data());
-                    cachedRow = sy;
-                }
-                float w = down.weight[k];
-                Pixel4* __restrict total = sum.data();
-                const Pixel4* __restrict add = sourceRow.data();
-                for (size_t i = 0; i < sum.size(); ++i) total[i] += w * add[i];
-            }
-            uint8_t* out = pixels.data() + static_cast<size_t>(y) * width * 4;
-            // Weights add up to 1 and samples lie within 0..255, so each sum
-            // plus a half lies within 0..255.5 up to float error: truncating
-            // rounds it to nearest and needs no clamp.
-            const Pixel4 half = {0.5f, 0.5f, 0.5f, 0.5f};
-            int x = 0;
-#if defined(__SSE2__)
-            for (; x + 4 <= width; x += 4) {
-                __m128i a = _mm_cvttps_epi32(__m128(sum[x] + half));
-                __m128i b = _mm_cvttps_epi32(__m128(sum[x + 1] + half));
-                __m128i c = _mm_cvttps_epi32(__m128(sum[x + 2] + half));
-                __m128i d = _mm_cvttps_epi32(__m128(sum[x + 3] + half));
-                __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
-            }
-#endif
-            for (; x < width; ++x) {
-                Int4 v = __builtin_convertvector(sum[x] + half, Int4);
-                for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
-            }
-        }
+        const size_t sourceStride = static_cast<size_t>(source.width) * 4;
+        const size_t stride = static_cast<size_t>(width) * 4;
         scaled->width = width;
         scaled->height = height;
+
+        // Whole source pixels in both directions: the sums are exact, the
+        // picture a copy of pixels.
+        if (across.copies && down.copies) {
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* from = source.pixels.data() + down.first[y] * sourceStride;
+                uint8_t* to = pixels.data() + y * stride;
+                for (int x = 0; x < width; ++x) {
+                    std::memcpy(to + size_t(x) * 4, from + size_t(across.first[x]) * 4, 4);
+                }
+            }
+            return true;
+        }
+
+        // The source rows resampled across, each once: a target row reads
+        // `down.count` consecutive ones, and the next the same or later, so
+        // row r lives in slot r % down.count until it is no longer read.
+        const int slots = down.count;
+        std::vector<Pixel4> widened(static_cast<size_t>(source.width));
+        std::vector<Pixel4> acrossRows(static_cast<size_t>(slots) * width);
+        std::vector<int64_t> slotRow(static_cast<size_t>(slots), -1);
+        std::vector<const Pixel4*> rows(static_cast<size_t>(slots));
+        for (int y = 0; y < height; ++y) {
+            for (int t = 0; t < slots; ++t) {
+                const uint32_t sy = down.first[y] + t;
+                const size_t slot = sy % slots;
+                Pixel4* row = acrossRows.data() + slot * width;
+                if (slotRow[slot] != sy) {
+                    const uint8_t* from = source.pixels.data() + sy * sourceStride;
+                    // An unchanged width needs no sums across: the widened
+                    // row is the row.
+                    WidenRow(from, source.width, across.identity ? row : widened.data());
+                    if (!across.identity) ScaleRowAcross(widened.data(), across, width, row);
+                    slotRow[slot] = sy;
+                }
+                rows[t] = row;
+            }
+            SumDown(rows.data(), down.weight.data() + static_cast<size_t>(y) * slots, slots, width,
+                    pixels.data() + y * stride);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         ClearImage(scaled);
@@ -366,7 +457,27 @@ bool MipmapLevelBelow(const Image& level, Image* below) {
         const uint8_t* top = level.pixels.data() + static_cast<size_t>(y) * 2 * stride;
         const uint8_t* bottom = top + down;
         uint8_t* out = below->pixels.data() + static_cast<size_t>(y) * halfWidth * 4;
-        for (size_t i = 0; i < static_cast<size_t>(halfWidth) * 4; ++i) {
+        size_t done = 0;  // bytes of `out`
+#if defined(__SSE2__)
+        // Four pixels at a time from eight: the even and the odd ones of each
+        // row apart, then the rounded-up means the loop below takes.
+        if (across != 0) {
+            for (; done + 16 <= static_cast<size_t>(halfWidth) * 4; done += 16) {
+                auto pairMean = [&](const uint8_t* row) {
+                    const __m128 a = _mm_castsi128_ps(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * done)));
+                    const __m128 b = _mm_castsi128_ps(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * done + 16)));
+                    return _mm_avg_epu8(
+                        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+                };
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
+                                 _mm_avg_epu8(pairMean(top), pairMean(bottom)));
+            }
+        }
+#endif
+        for (size_t i = done; i < static_cast<size_t>(halfWidth) * 4; ++i) {
             const size_t at = (i / 4) * 8 + i % 4;
             const unsigned upper = (top[at] + top[at + across] + 1u) >> 1;
             const unsigned lower = (bottom[at] + bottom[at + across] + 1u) >> 1;
