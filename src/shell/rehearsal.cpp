@@ -9,6 +9,7 @@
 #include "director/break_fit.h"
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "shell/crew_keys.h"
 #include "shell/failure.h"
 #include "shell/run_demo.h"
 #include "shell/window_proc.h"
@@ -207,6 +208,7 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
     using platform::Key;
     // The countdown stops with the music.
     if (event.kind == platform::EventKind::Tick && MusicPaused()) return;
+    if (HandleCrewKey(event)) return;
     if (event.kind == platform::EventKind::KeyDown) {
         switch (event.key) {
             case Key::Space:
@@ -232,6 +234,12 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
                 if (!event.repeat) ToggleStatus();
                 return;
             case Key::Escape:
+            case Key::Up:
+            case Key::Down:
+            case Key::Plus:
+            case Key::Minus:
+            case Key::H:
+            case Key::E:
             case Key::Other:
                 break;
         }
