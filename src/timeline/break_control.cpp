@@ -72,7 +72,7 @@ std::string Plays(const BreakPlan& plan, double showRow) {
         text += "pass " + std::to_string(std::min(pass, passes)) + " of " + std::to_string(passes);
     }
     if (plan.cutPass) {
-        text += std::string(passes == 1 ? ", cut" : ", the last cut") + " at " +
+        text += std::string(passes == 1 ? ", cut" : ", the last cut") + " at the music's " +
                 MusicTime(t.loopInRow + plan.cutPassRows);
     }
     return text;

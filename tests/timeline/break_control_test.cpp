@@ -55,10 +55,12 @@ TEST(BreakCommands, RefusedWithAReason) {
         const char* reason;
     } kCases[] = {
         {"", "no command: the commands are add, until, for, hold, release and end"},
-        {"pause", "unknown command 'pause': the commands are add, until, for, hold, release and "
-                  "end"},
-        {"ADD 1:00", "unknown command 'ADD': the commands are add, until, for, hold, release and "
-                     "end"},
+        {"pause",
+         "unknown command 'pause': the commands are add, until, for, hold, release and "
+         "end"},
+        {"ADD 1:00",
+         "unknown command 'ADD': the commands are add, until, for, hold, release and "
+         "end"},
         {"add", "add takes one time, [-]M:SS or [-]H:MM:SS"},
         {"add 1:00 2:00", "add takes one time, [-]M:SS or [-]H:MM:SS"},
         {"add 90", "add: '90' is not [-]M:SS or [-]H:MM:SS (at most 24 hours)"},
@@ -69,10 +71,12 @@ TEST(BreakCommands, RefusedWithAReason) {
         {"for 0:00", "for: '0:00' is not M:SS or H:MM:SS (at most 24 hours), nor 0:00"},
         {"hold now", "hold takes nothing after it, not 'now'"},
         // A stranger's bytes are never said as they came.
-        {std::string("end\x1b[2J"), "unknown command 'end\\x1B[2J': the commands are add, "
-                                    "until, for, hold, release and end"},
-        {"add " + std::string(60, '9'), "add: '9999999999999999999999999999999999999999...' is "
-                                        "not [-]M:SS or [-]H:MM:SS (at most 24 hours)"},
+        {std::string("end\x1b[2J"),
+         "unknown command 'end\\x1B[2J': the commands are add, "
+         "until, for, hold, release and end"},
+        {"add " + std::string(60, '9'),
+         "add: '9999999999999999999999999999999999999999...' is "
+         "not [-]M:SS or [-]H:MM:SS (at most 24 hours)"},
     };
     for (const auto& c : kCases) {
         BreakCommand command;
@@ -85,13 +89,14 @@ TEST(BreakCommands, RefusedWithAReason) {
 TEST(ControlScript, LinesOfShowTimeAndCommand) {
     std::vector<ScriptLine> lines;
     std::string error;
-    ASSERT_TRUE(ParseControlScript("# the schedule slips\r\n"
-                                   "1:00 add 3:00\n"
-                                   "\n"
-                                   "2:30   hold   # nobody knows\n"
-                                   "2:30 release\n"
-                                   "1:00:00.50 until 21:25",
-                                   "cues.txt", &lines, &error))
+    ASSERT_TRUE(
+        ParseControlScript("# the schedule slips\r\n"
+                           "1:00 add 3:00\n"
+                           "\n"
+                           "2:30   hold   # nobody knows\n"
+                           "2:30 release\n"
+                           "1:00:00.50 until 21:25",
+                           "cues.txt", &lines, &error))
         << error;
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].showSeconds, 60.0);
@@ -111,14 +116,18 @@ TEST(ControlScript, LinesOfShowTimeAndCommand) {
         {"1:00 add 3:00\nadd 3:00\n",
          "cues.txt:2: 'add' is not a show time (h:mm:ss.hh, m:ss.hh or seconds, at most a day); "
          "a line is '<show time> <command>'"},
-        {"1:00\n", "cues.txt:1: a show time without a command; the commands are add, until, for, "
-                   "hold, release and end"},
-        {"\n\n1:00 add 3\n", "cues.txt:3: add: '3' is not [-]M:SS or [-]H:MM:SS (at most 24 "
-                             "hours)"},
-        {"2:00 hold\n1:00 release\n", "cues.txt:2: 1:00.00 comes before 2:00.00 on line 1: the "
-                                      "lines go in the order of show time"},
-        {"25:00:00 end\n", "cues.txt:1: '25:00:00' is not a show time (h:mm:ss.hh, m:ss.hh or "
-                           "seconds, at most a day); a line is '<show time> <command>'"},
+        {"1:00\n",
+         "cues.txt:1: a show time without a command; the commands are add, until, for, "
+         "hold, release and end"},
+        {"\n\n1:00 add 3\n",
+         "cues.txt:3: add: '3' is not [-]M:SS or [-]H:MM:SS (at most 24 "
+         "hours)"},
+        {"2:00 hold\n1:00 release\n",
+         "cues.txt:2: 1:00.00 comes before 2:00.00 on line 1: the "
+         "lines go in the order of show time"},
+        {"25:00:00 end\n",
+         "cues.txt:1: '25:00:00' is not a show time (h:mm:ss.hh, m:ss.hh or "
+         "seconds, at most a day); a line is '<show time> <command>'"},
     };
     for (const auto& c : kBad) {
         EXPECT_FALSE(ParseControlScript(c.text, "cues.txt", &lines, &error)) << c.text;
@@ -135,15 +144,10 @@ TEST(PlanPlaces, FollowTheJumps) {
         double musicRow;
         size_t jumpsTaken;
     } kCases[] = {
-        {0, 0, 0},
-        {959.5, 959.5, 0},
-        {960, 960, 0},
-        {8639, 8639, 0},
-        {8640, 960, 1},  // at a jump's row it is taken
-        {9000, 1320, 1},
-        {14599, 6919, 1},
-        {14600, 8640, 2},  // the cut
-        {15160, 9200, 2},  // the timeline's 00:00
+        {0, 0, 0},        {959.5, 959.5, 0}, {960, 960, 0},
+        {8639, 8639, 0},  {8640, 960, 1},                       // at a jump's row it is taken
+        {9000, 1320, 1},  {14599, 6919, 1},  {14600, 8640, 2},  // the cut
+        {15160, 9200, 2},                                       // the timeline's 00:00
     };
     for (const auto& c : kCases) {
         const PlanPlace place = PlaceAtShowRow(plan, c.showRow);
@@ -254,11 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         ReplanCase{"EndInTheLastBarOfAWholePass", 1200, 8620, kSoonest, ReplanResult::Soonest, 1,
                    false, 0, 0},
-        ReplanCase{"EndInTheEnding", 757, 14800, kSoonest, ReplanResult::InTheEnding, 1, true,
-                   5960, 2},
+        ReplanCase{"EndInTheEnding", 757, 14800, kSoonest, ReplanResult::InTheEnding, 1, true, 5960,
+                   2},
         // A change in the ending, or with the cut's jump about to be taken.
-        ReplanCase{"AddInTheEnding", 757, 14800, 757 + 60, ReplanResult::InTheEnding, 1, true,
-                   5960, 2},
+        ReplanCase{"AddInTheEnding", 757, 14800, 757 + 60, ReplanResult::InTheEnding, 1, true, 5960,
+                   2},
         ReplanCase{"AddAsTheCutIsTaken", 757, 14597, 757 + 60, ReplanResult::InTheEnding, 1, true,
                    5960, 2},
         // At the very bar line of the jump back: it stands, and the plan
