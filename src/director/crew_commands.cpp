@@ -49,7 +49,7 @@ Script script;
 // What the frames leave for others to read.
 struct Published {
     std::mutex lock;
-    BreakStatus status;
+    CrewStatus status;
 };
 Published published;
 
@@ -124,9 +124,9 @@ struct LastReading {
     float event = 0.0f;
 };
 
-BreakStatus StatusOf(const BreakCourse& course, const BreakMoment& now,
+CrewStatus StatusOf(const BreakCourse& course, const BreakMoment& now,
                      const LastReading& reading) {
-    BreakStatus status;
+    CrewStatus status;
     status.shown = true;
     status.fitted = course.plan.fit == BreakFit::Fitted;
     status.secondsLeft = SecondsLeft(course, now.clockSeconds);
@@ -242,7 +242,7 @@ void ApplyBreakCommands(float lastScene, float lastEvent) {
     if (waiting.empty() && dueLines == 0 && !heldOnArrival) {
         // The usual frame: the status alone.
         const BreakMoment now = MomentNow();
-        const BreakStatus status = StatusOf(course, now, reading);
+        const CrewStatus status = StatusOf(course, now, reading);
         std::lock_guard<std::mutex> hold(published.lock);
         published.status = status;
         return;
@@ -291,7 +291,7 @@ void ApplyBreakCommands(float lastScene, float lastEvent) {
     }
     PlayCourse(course, replanned, keptJumps);
 
-    const BreakStatus status = StatusOf(course, now, reading);
+    const CrewStatus status = StatusOf(course, now, reading);
     for (auto& [answer, change] : answers) {
         answer->set_value({change.accepted, change.said, status});
     }
@@ -299,7 +299,7 @@ void ApplyBreakCommands(float lastScene, float lastEvent) {
     published.status = status;
 }
 
-BreakStatus PublishedBreakStatus() {
+CrewStatus PublishedCrewStatus() {
     std::lock_guard<std::mutex> hold(published.lock);
     return published.status;
 }

@@ -24,7 +24,7 @@ enum class BreakState {
 };
 
 // What a console shows of the running break.
-struct BreakStatus {
+struct CrewStatus {
     bool shown = false;   // a break clock runs (--for, --until); nothing below otherwise
     bool fitted = false;  // the show fits itself to it; else it plays as written
     BreakState state = BreakState::Playing;
@@ -45,7 +45,7 @@ struct BreakStatus {
 struct BreakAnswer {
     bool accepted = false;
     std::string said;
-    BreakStatus status;
+    CrewStatus status;
 };
 
 // Commands waiting for a frame at most; more are refused.
@@ -69,7 +69,7 @@ void ScheduleBreakCommands(std::vector<ScriptLine> lines, std::string name);
 void ApplyBreakCommands(float lastScene, float lastEvent);
 
 // The status as the last frame published it, from any thread.
-BreakStatus PublishedBreakStatus();
+CrewStatus PublishedCrewStatus();
 // The last command's sentence, for a rehearsal's status line; empty
 // before the first.
 std::string LastBreakCommandSaid();

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/countdown.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
 #include "director/director.h"
 #include "director/show_rules.h"
 #include "shell/crew_keys.h"
@@ -58,6 +60,10 @@ std::string ErrorCount(size_t count) {
 // A fitted show's plan in one line: the break, the passes, the pass
 // playing now, where the timeline's clock runs out and the time left.
 std::string BreakStatus(const BreakPlan& plan) {
+    if (CurrentBreakEnd().held) {
+        return "break held at " + FormatShowTime(CurrentBreakEnd().heldLeft, TimeForm::Hours) +
+               " left: the loop section repeats until released";
+    }
     const BreakTimeline& t = plan.timeline;
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
     const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
@@ -300,6 +306,9 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         lines.push_back(Coloured(camera, kStatusColour));
         if (const BreakPlan* plan = FittedPlan())
             lines.push_back(Coloured(BreakStatus(*plan), kStatusColour));
+        // What the crew's last command did.
+        if (const std::string said = LastBreakCommandSaid(); !said.empty())
+            lines.push_back(Coloured(said, kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
