@@ -8,6 +8,7 @@
 #include "platform/system/process_start.h"
 #include "shell/break_options.h"
 #include "shell/command_line.h"
+#include "shell/crew_keys.h"
 #include "shell/offscreen_show.h"
 #include "shell/rehearsal.h"
 #include "shell/run_demo.h"
@@ -49,5 +50,7 @@ int main(int argc, char** argv) {
             break;
     }
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
+    // The crew's keys only where a break is fitted: the plain show keeps its own.
+    if (options.breakFor >= 0 || options.breakUntil >= 0) theApp.handleEvent = FittedShowWindowProc;
     return RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
 }

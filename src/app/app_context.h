@@ -41,6 +41,9 @@ struct AppContext {
     // Set by a rehearsal, which takes the window's events first and hands
     // on what the show's own handler does.
     void (*handleEvent)(const platform::WindowEvent& event) = nullptr;
+    // Set by a capture: ends its progress line before a message of the
+    // running show (the crew's commands) takes a line of its own.
+    void (*beforeMessage)() = nullptr;
 };
 
 extern AppContext theApp;

@@ -12,7 +12,7 @@ namespace {
 // The time left to the break's end, when it is shown.
 struct BreakClock {
     bool shown = false;
-    double seconds = 0.0;       // the break's length from the first frame
+    BreakEnd end;
     ShowClock clock = nullptr;  // null: the monotonic clock from `start`
     std::chrono::steady_clock::time_point start;
 };
@@ -49,7 +49,7 @@ ClockFace FaceOfSecondsLeft(double secondsLeft) {
 }
 
 void StartBreakClock(double seconds, ShowClock clock) {
-    breakClock = {true, seconds, clock, std::chrono::steady_clock::now()};
+    breakClock = {true, {seconds}, clock, std::chrono::steady_clock::now()};
 }
 
 void StopBreakClock() {
@@ -60,14 +60,25 @@ bool BreakClockShown() {
     return breakClock.shown;
 }
 
+double BreakClockSeconds() {
+    if (!breakClock.shown) return 0.0;
+    if (breakClock.clock) return breakClock.clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
+        .count();
+}
+
 double BreakSecondsLeft() {
     if (!breakClock.shown) return 0.0;
-    const double since =
-        breakClock.clock
-            ? breakClock.clock()
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
-                  .count();
-    return breakClock.seconds - since;
+    if (breakClock.end.held) return breakClock.end.heldLeft;
+    return breakClock.end.seconds - BreakClockSeconds();
+}
+
+BreakEnd CurrentBreakEnd() {
+    return breakClock.end;
+}
+
+void SetBreakEnd(const BreakEnd& end) {
+    breakClock.end = end;
 }
 
 ClockFace CountdownFace() {

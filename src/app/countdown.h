@@ -43,8 +43,22 @@ void StartBreakClock(double breakSeconds, ShowClock clock);
 // Back to the countdown alone.
 void StopBreakClock();
 bool BreakClockShown();
-// Seconds left to the break's end; 0 when no break clock is shown.
+// Seconds left to the break's end; 0 when no break clock is shown. While
+// held, the time left when it stopped.
 double BreakSecondsLeft();
+// The clock's own time: seconds since the first frame.
+double BreakClockSeconds();
+
+// What the crew's commands change: the break's end, and a clock held.
+struct BreakEnd {
+    double seconds = 0.0;  // after the first frame, on the clock
+    bool held = false;
+    double heldLeft = 0.0;   // shown while held
+    double heldSince = 0.0;  // on the clock
+};
+BreakEnd CurrentBreakEnd();
+// From the next frame on the clock shows the time left to this end.
+void SetBreakEnd(const BreakEnd& end);
 
 // What the clock shows now: the break's time left, or the countdown.
 ClockFace CountdownFace();

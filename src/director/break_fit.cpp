@@ -231,14 +231,18 @@ size_t BackJumpsTaken(size_t taken) {
     return backs;
 }
 
-void HandJumpsToMusic(size_t taken) {
-    PlayedPlan& played = *fitted.played;
+std::vector<MusicJump> MusicJumpsOf(const std::vector<BreakJump>& jumps) {
     std::vector<MusicJump> music;
-    music.reserve(played.jumps.size());
-    for (const BreakJump& jump : played.jumps) {
+    music.reserve(jumps.size());
+    for (const BreakJump& jump : jumps) {
         music.push_back({jump.fromRow / ROWS_PER_SECOND, jump.toRow / ROWS_PER_SECOND});
     }
-    SetMusicJumps(music, taken);
+    return music;
+}
+
+void HandJumpsToMusic(size_t taken) {
+    PlayedPlan& played = *fitted.played;
+    SetMusicJumps(MusicJumpsOf(played.jumps), taken);
     played.jumpsFollowed = taken;
 }
 
@@ -279,6 +283,23 @@ void StartFittedShow() {
 
 const BreakPlan* FittedPlan() {
     return fitted.played ? &fitted.played->plan : nullptr;
+}
+
+void PlayBreakPlan(const BreakPlan& plan, size_t keptJumps) {
+    if (!fitted.played) return;
+    PlayedPlan& played = *fitted.played;
+    played.plan = plan;
+    played.jumps = BreakJumps(plan);
+    played.jumpsFollowed = std::min(played.jumpsFollowed, keptJumps);
+    fitted.breakLength = plan.breakSeconds;
+    ReplaceMusicJumpsToCome(MusicJumpsOf(played.jumps), keptJumps);
+}
+
+double BreakLocalSecondsOfDay() {
+    if (fitted.requested && fitted.requested->startAtSecondOfDay >= 0) {
+        return fitted.requested->startAtSecondOfDay + BreakClockSeconds();
+    }
+    return platform::LocalSecondsOfDay();
 }
 
 bool FollowBreakJumps() {

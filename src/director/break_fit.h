@@ -78,6 +78,14 @@ void StartFittedShow();
 // The plan the show plays; null when no break was asked for or it was not
 // fitted.
 const BreakPlan* FittedPlan();
+// The show fitted again while it plays: `plan` from now on, its first
+// `keptJumps` jumps those of the plan before (the music may have taken
+// them, or be about to), the rest in place of those to come. A rehearsal's
+// saved timeline is fitted to its break from then on.
+void PlayBreakPlan(const BreakPlan& plan, size_t keptJumps);
+// The local time of day now on the break's clock: a still's or a capture's
+// own (from --start-at), or the system's.
+double BreakLocalSecondsOfDay();
 
 // Called once a frame, before its event: true when the music has jumped
 // since the last call, and the frame is to put the run as a straight run

@@ -11,6 +11,7 @@
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
 #include "director/frame_ahead.h"
 #include "director/show_walk.h"
 #include "director/startup_report.h"
@@ -210,6 +211,8 @@ void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]
 }
 
 FrameResult RenderFrame() {
+    // The crew's commands act between frames: the clock shows their end now.
+    ApplyBreakCommands(lastFrame.scene, lastFrame.event);
     const double row = MusicSeconds() * ROWS_PER_SECOND;
     FrameReading& v = lastFrame;
     v.row = row;

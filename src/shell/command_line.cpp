@@ -17,107 +17,13 @@ namespace {
 
 constexpr char kNotATime[] = "is not a time (h:mm:ss.hh, m:ss.hh or seconds, at most a day)";
 
-// Digits with at most one decimal point and a digit before it.
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty() || text[0] == '.' ||
-        text.find_first_not_of("0123456789.") != std::string::npos ||
-        std::count(text.begin(), text.end(), '.') > 1) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(*value);
-}
-
-bool ParseWhole(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 6 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    const int parsed = std::atoi(text.c_str());
-    if (parsed < low || parsed > high) return false;
-    *value = parsed;
-    return true;
-}
-
 bool ParseSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find('x');
-    return x != std::string::npos && ParseWhole(text.substr(0, x), 16, 16384, width) &&
-           ParseWhole(text.substr(x + 1), 16, 16384, height);
-}
-
-// "a:bb" or "a:bb:cc" as its parts, each bb and cc two digits below 60.
-bool ParseClockParts(const std::string& text, std::vector<int>* parts) {
-    parts->clear();
-    size_t from = 0;
-    for (;;) {
-        const size_t colon = text.find(':', from);
-        const std::string part =
-            text.substr(from, colon == std::string::npos ? colon : colon - from);
-        int value = 0;
-        const bool first = parts->empty();
-        if ((!first && part.size() != 2) || !ParseWhole(part, 0, first ? 999999 : 59, &value)) {
-            return false;
-        }
-        parts->push_back(value);
-        if (colon == std::string::npos) break;
-        from = colon + 1;
-    }
-    return parts->size() == 2 || parts->size() == 3;
+    return x != std::string::npos && ParseWholeNumber(text.substr(0, x), 16, 16384, width) &&
+           ParseWholeNumber(text.substr(x + 1), 16, 16384, height);
 }
 
 }  // namespace
-
-bool ParseBreakLength(const std::string& text, int* seconds) {
-    std::vector<int> parts;
-    if (!ParseClockParts(text, &parts)) return false;
-    const int64_t total = parts.size() == 2 ? int64_t{parts[0]} * 60 + parts[1]
-                                            : (int64_t{parts[0]} * 60 + parts[1]) * 60 + parts[2];
-    if (total > static_cast<int64_t>(kLongestBreakSeconds)) return false;
-    *seconds = static_cast<int>(total);
-    return true;
-}
-
-bool ParseTimeOfDay(const std::string& text, int* secondOfDay) {
-    std::vector<int> parts;
-    if (!ParseClockParts(text, &parts) || text.find(':') > 2 || parts[0] > 23) return false;
-    *secondOfDay = parts[0] * 3600 + parts[1] * 60 + (parts.size() == 3 ? parts[2] : 0);
-    return true;
-}
-
-bool ParseShowTime(const std::string& text, double* seconds) {
-    const size_t colon = text.rfind(':');
-    double parsed = 0.0;
-    if (colon == std::string::npos) {
-        if (!ParseNumber(text, &parsed)) return false;
-    } else {
-        // Whole hours and two digits of minutes, or whole minutes; then two
-        // digits of seconds and any fraction.
-        const size_t hoursColon = text.find(':');
-        const bool hasHours = hoursColon != colon;
-        const std::string hoursPart = hasHours ? text.substr(0, hoursColon) : "0";
-        const std::string minutesPart =
-            hasHours ? text.substr(hoursColon + 1, colon - hoursColon - 1) : text.substr(0, colon);
-        const std::string secondsPart = text.substr(colon + 1);
-        int hours = 0;
-        double minutes = 0.0;
-        double rest = 0.0;
-        if (!ParseWhole(hoursPart, 0, 999999, &hours) || (hasHours && minutesPart.size() != 2) ||
-            minutesPart.find('.') != std::string::npos || !ParseNumber(minutesPart, &minutes) ||
-            (hasHours && minutes >= 60.0) || secondsPart.size() < 2 ||
-            !std::isdigit(static_cast<unsigned char>(secondsPart[0])) ||
-            !std::isdigit(static_cast<unsigned char>(secondsPart[1])) ||
-            (secondsPart.size() > 2 && secondsPart[2] != '.') || !ParseNumber(secondsPart, &rest) ||
-            rest >= 60.0) {
-            return false;
-        }
-        parsed = (hours * 60.0 + minutes) * 60.0 + rest;
-    }
-    if (parsed > kLongestShowTime) return false;
-    *seconds = parsed;
-    return true;
-}
 
 namespace {
 
@@ -152,7 +58,7 @@ bool ReadTime(const std::string& text, ShowOptions* options) {
 
 template <int ShowOptions::*field, int low, int high>
 bool ReadWhole(const std::string& text, ShowOptions* options) {
-    return ParseWhole(text, low, high, &(options->*field));
+    return ParseWholeNumber(text, low, high, &(options->*field));
 }
 
 template <int ShowOptions::*field>
@@ -316,6 +222,13 @@ const OptionRow kOptions[] = {
      .modes = kFitted,
      .help = "the same for a break that ends at this local time, the next such moment (past "
              "midnight too)"},
+    {.name = "--control-script",
+     .value = "FILE",
+     .read = ReadText<&ShowOptions::controlScript>,
+     .modes = kFitted,
+     .help = "the crew's commands at moments of show time, one a line: '<TIME> add [-]M:SS', "
+             "'until HH:MM[:SS]', 'for M:SS|H:MM:SS', 'hold', 'release' or 'end'; with --plan, "
+             "the plan after each"},
     {.name = "--start-at",
      .value = "HH:MM[:SS]",
      .read = ReadTimeOfDay<&ShowOptions::startAt>,
@@ -397,8 +310,12 @@ bool CheckCombination(const GivenOptions& given, const ShowOptions& options, std
         *error = "--plan needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
         return false;
     }
-    if (given.Has("--start-at") && !given.Has("--until")) {
-        *error = "--start-at goes with --until";
+    if (given.Has("--control-script") && !given.Has("--for") && !given.Has("--until")) {
+        *error = "--control-script needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
+        return false;
+    }
+    if (given.Has("--start-at") && !given.Has("--until") && !given.Has("--control-script")) {
+        *error = "--start-at goes with --until or --control-script";
         return false;
     }
     if (given.Has("--to") && options.to <= options.from) {

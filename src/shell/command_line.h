@@ -35,6 +35,8 @@ struct ShowOptions {
     // plan's own clock; -1: the system's (a plan), midnight (a still or a
     // capture).
     int startAt = -1;
+    // The crew's commands at moments of show time; empty for none.
+    std::string controlScript;
 };
 
 // False with a one-line reason when the command line asks for nothing we do.
@@ -42,17 +44,3 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
 
 // What --help prints, made from the table the command line is read by.
 std::string ShowUsage();
-
-// The latest time a command line may name: a day, far beyond any show, and
-// small enough that a frame number at any frame rate is exact.
-constexpr int kLongestShowTime = 24 * 3600;
-
-// A break's length, "m:ss" or "h:mm:ss", up to a day. False otherwise.
-bool ParseBreakLength(const std::string& text, int* seconds);
-// A time of day, "hh:mm" or "hh:mm:ss" (24-hour), as seconds since
-// midnight. False otherwise.
-bool ParseTimeOfDay(const std::string& text, int* secondOfDay);
-
-// "m:ss.hh", "m:ss" or plain seconds ("83.5"), from 0 to kLongestShowTime.
-// False otherwise.
-bool ParseShowTime(const std::string& text, double* seconds);

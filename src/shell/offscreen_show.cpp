@@ -113,6 +113,12 @@ void RelayEncoderWords() {
     }
 }
 
+// A message of the show's own starts a line of its own.
+void EndProgressLine() {
+    if (run && run->progressShown) std::fputc('\n', stderr);
+    if (run) run->progressShown = false;
+}
+
 // A write the encoder did not take. Ctrl+C or a kill came while waiting on
 // it: the frame goes on to its end (the encoder holds it and its sound),
 // and the loop stops before the next. Or the encoder has ended or stalled:
@@ -259,6 +265,7 @@ void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
     app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
     app.presentFrame = Present;
+    app.beforeMessage = EndProgressLine;
     if (loader) {
         platform::GlContextHandle loaderContext =
             platform::CreateSharedGlContext(app.window, app.glContext);
@@ -383,6 +390,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         code = options.mode == RunMode::Still ? FinishStill(end) : FinishCapture(end);
     }
     theApp.presentFrame = nullptr;
+    theApp.beforeMessage = nullptr;
     run = nullptr;
     return code;
 }

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/countdown.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "shell/crew_keys.h"
 #include "shell/failure.h"
 #include "shell/run_demo.h"
 #include "shell/window_proc.h"
@@ -58,6 +61,10 @@ std::string ErrorCount(size_t count) {
 // stretch playing now (the opening, a pass of how many, the ending), the
 // section and its cut, where the timeline's clock runs out and the time left.
 std::string BreakStatus(const BreakPlan& plan) {
+    if (CurrentBreakEnd().held) {
+        return "break held at " + FormatShowTime(CurrentBreakEnd().heldLeft, TimeForm::Hours) +
+               " left: the loop section repeats until released";
+    }
     const BreakTimeline& t = plan.timeline;
     const int64_t length = t.loopOutRow - t.loopInRow;
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
@@ -211,6 +218,7 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
     using platform::Key;
     // The countdown stops with the music.
     if (event.kind == platform::EventKind::Tick && MusicPaused()) return;
+    if (HandleCrewKey(event)) return;
     if (event.kind == platform::EventKind::KeyDown) {
         switch (event.key) {
             case Key::Space:
@@ -236,6 +244,12 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
                 if (!event.repeat) ToggleStatus();
                 return;
             case Key::Escape:
+            case Key::Up:
+            case Key::Down:
+            case Key::Plus:
+            case Key::Minus:
+            case Key::H:
+            case Key::E:
             case Key::Other:
                 break;
         }
@@ -296,6 +310,9 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         lines.push_back(Coloured(camera, kStatusColour));
         if (const BreakPlan* plan = FittedPlan())
             lines.push_back(Coloured(BreakStatus(*plan), kStatusColour));
+        // What the crew's last command did.
+        if (const std::string said = LastBreakCommandSaid(); !said.empty())
+            lines.push_back(Coloured(said, kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {

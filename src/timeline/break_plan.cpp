@@ -7,30 +7,58 @@
 #include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
+namespace {
+
+// Everything that plays before the clock's 00:00 but the section.
+int64_t FixedRows(const BreakTimeline& t) {
+    return t.loopInRow + (int64_t{t.zeroRow} - t.loopOutRow);
+}
+
+int64_t SectionLength(const BreakTimeline& t) {
+    return int64_t{t.loopOutRow} - t.loopInRow;
+}
+
+// The section's rows a plan plays in all.
+int64_t PlayedRows(const BreakPlan& plan) {
+    return plan.wholePasses * SectionLength(plan.timeline) + plan.cutPassRows;
+}
+
+// Lays `played` rows of the section out in passes, `passesDone` of them
+// played through already: whole passes, then one cut on a bar line. A pass
+// that has begun and plays no further is cut where it begins, which for
+// the first is the shortest break.
+void LayOutPasses(BreakPlan* plan, int64_t played, int64_t passesDone) {
+    const BreakTimeline& t = plan->timeline;
+    // A section of no rows is no timeline ReadBreakTimeline gives.
+    const int64_t length = SectionLength(t);
+    plan->wholePasses = length > 0 ? played / length : 0;
+    plan->cutPassRows = static_cast<int32_t>(length > 0 ? played % length : 0);
+    plan->cutPass = plan->cutPassRows > 0 || plan->wholePasses == passesDone;
+    plan->zeroShowRow = FixedRows(t) + played;
+    plan->endShowRow = plan->zeroShowRow + (t.endRow - t.zeroRow);
+}
+
+// The nearest whole number of bars of the section that puts the timeline's
+// 00:00 at `zeroShowRow`, in rows; NaN for NaN.
+double NearestPlayedRows(const BreakTimeline& t, double zeroShowRow) {
+    return std::floor((zeroShowRow - double(FixedRows(t))) / kRowsPerBar + 0.5) * kRowsPerBar;
+}
+
+}  // namespace
+
 BreakPlan PlanBreak(const BreakTimeline& timeline, double breakSeconds) {
     BreakPlan plan;
     plan.timeline = timeline;
     plan.breakSeconds = breakSeconds;
-    const int64_t in = timeline.loopInRow, out = timeline.loopOutRow;
-    const int64_t length = out - in;
-    // Everything that plays before the clock's 00:00 but the section.
-    const int64_t fixedRows = in + (timeline.zeroRow - out);
-    plan.shortestSeconds = static_cast<double>(fixedRows) / ROWS_PER_SECOND;
+    plan.shortestSeconds = static_cast<double>(FixedRows(timeline)) / ROWS_PER_SECOND;
     if (!(breakSeconds >= plan.shortestSeconds)) return plan;  // NaN too
     if (breakSeconds > kLongestBreakSeconds) {
         plan.fit = BreakFit::TooLong;
         return plan;
     }
     plan.fit = BreakFit::Fitted;
-    const double sectionRows = breakSeconds * ROWS_PER_SECOND - static_cast<double>(fixedRows);
-    const int64_t played =
-        static_cast<int64_t>(std::floor(sectionRows / kRowsPerBar + 0.5)) * kRowsPerBar;
-    // A section of no rows is no timeline ReadBreakTimeline gives.
-    plan.wholePasses = length > 0 ? played / length : 0;
-    plan.cutPassRows = static_cast<int32_t>(length > 0 ? played % length : 0);
-    plan.cutPass = plan.cutPassRows > 0 || plan.wholePasses == 0;
-    plan.zeroShowRow = fixedRows + played;
-    plan.endShowRow = plan.zeroShowRow + (timeline.endRow - timeline.zeroRow);
+    const double played = NearestPlayedRows(timeline, breakSeconds * ROWS_PER_SECOND);
+    LayOutPasses(&plan, static_cast<int64_t>(played), 0);
     return plan;
 }
 
@@ -38,12 +66,92 @@ std::vector<BreakJump> BreakJumps(const BreakPlan& plan) {
     std::vector<BreakJump> jumps;
     if (plan.fit != BreakFit::Fitted) return jumps;
     const BreakTimeline& t = plan.timeline;
-    jumps.reserve(static_cast<size_t>(plan.wholePasses) + 1);
-    for (int64_t pass = 1; pass <= plan.wholePasses; ++pass) {
-        if (pass < plan.wholePasses || plan.cutPass) jumps.push_back({t.loopOutRow, t.loopInRow});
+    jumps.reserve(static_cast<size_t>(BackJumpCount(plan)) + 1);
+    for (int64_t pass = 1; pass <= BackJumpCount(plan); ++pass) {
+        jumps.push_back({t.loopOutRow, t.loopInRow});
     }
     if (plan.cutPass) jumps.push_back({t.loopInRow + plan.cutPassRows, t.loopOutRow});
     return jumps;
+}
+
+int64_t BackJumpCount(const BreakPlan& plan) {
+    if (plan.fit != BreakFit::Fitted || plan.wholePasses == 0) return 0;
+    return plan.wholePasses - (plan.cutPass ? 0 : 1);
+}
+
+namespace {
+
+size_t JumpCount(const BreakPlan& plan) {
+    return static_cast<size_t>(BackJumpCount(plan)) + (plan.cutPass ? 1 : 0);
+}
+
+}  // namespace
+
+PlanPlace PlaceAtShowRow(const BreakPlan& plan, double showRow) {
+    const BreakTimeline& t = plan.timeline;
+    const double intoSection = showRow - t.loopInRow;
+    if (intoSection < 0.0) return {showRow, 0};
+    const auto played = static_cast<double>(PlayedRows(plan));
+    if (intoSection >= played) return {t.loopOutRow + (intoSection - played), JumpCount(plan)};
+    const auto length = static_cast<double>(SectionLength(t));
+    const double passes = std::floor(intoSection / length);
+    return {t.loopInRow + (intoSection - passes * length), static_cast<size_t>(passes)};
+}
+
+double ShowRowAtPlace(const BreakPlan& plan, const PlanPlace& place) {
+    const BreakTimeline& t = plan.timeline;
+    const auto backs = static_cast<size_t>(BackJumpCount(plan));
+    double showRow =
+        place.musicRow + static_cast<double>(std::min(place.jumpsTaken, backs) * SectionLength(t));
+    // Past a cut, the rest of its pass was never played.
+    if (plan.cutPass && place.jumpsTaken > backs) {
+        showRow -= t.loopOutRow - (t.loopInRow + plan.cutPassRows);
+    }
+    return showRow;
+}
+
+Replan ReplanBreak(const BreakPlan& plan, const PlanPlace& from, double zeroShowRow) {
+    Replan replan;
+    replan.plan = plan;
+    replan.keptJumps = from.jumpsTaken;
+    const BreakTimeline& t = plan.timeline;
+    const auto backs = static_cast<size_t>(BackJumpCount(plan));
+    if (plan.fit != BreakFit::Fitted || from.musicRow >= t.loopOutRow || from.jumpsTaken > backs) {
+        replan.keptJumps = JumpCount(plan);
+        return replan;
+    }
+    // What the way from here cannot do without: the passes behind, and this
+    // one to its next bar line.
+    const auto nextBar = static_cast<int64_t>(std::ceil(from.musicRow / kRowsPerBar)) * kRowsPerBar;
+    const int64_t fewest = static_cast<int64_t>(from.jumpsTaken) * SectionLength(t) +
+                           std::max<int64_t>(0, nextBar - t.loopInRow);
+    // NaN and -infinity ask for the soonest; a billion bars is beyond any break.
+    const double nearest = std::min(NearestPlayedRows(t, zeroShowRow), 1e9 * kRowsPerBar);
+    const bool sooner = !(nearest >= double(fewest));
+    LayOutPasses(&replan.plan, sooner ? fewest : static_cast<int64_t>(nearest),
+                 static_cast<int64_t>(from.jumpsTaken));
+    replan.result = sooner ? ReplanResult::Soonest : ReplanResult::Met;
+    return replan;
+}
+
+std::vector<PlanStretch> PlanStretches(const BreakPlan& plan) {
+    std::vector<PlanStretch> stretches;
+    if (plan.fit != BreakFit::Fitted) return stretches;
+    const BreakTimeline& t = plan.timeline;
+    const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
+    stretches.reserve(static_cast<size_t>(passes) + 2);
+    auto add = [&](PlanPart part, int64_t pass, int32_t from, int32_t to) {
+        const int64_t show = stretches.empty() ? 0 : stretches.back().showTo;
+        stretches.push_back({part, pass, part == PlanPart::Pass && to < t.loopOutRow, show,
+                             show + (to - from), from, to});
+    };
+    add(PlanPart::Opening, 0, 0, t.loopInRow);
+    for (int64_t pass = 1; pass <= passes; ++pass) {
+        const bool cut = plan.cutPass && pass == passes;
+        add(PlanPart::Pass, pass, t.loopInRow, cut ? t.loopInRow + plan.cutPassRows : t.loopOutRow);
+    }
+    add(PlanPart::Ending, 0, t.loopOutRow, t.endRow);
+    return stretches;
 }
 
 namespace {
@@ -106,16 +214,15 @@ std::string FormatBreakPlan(const BreakPlan& plan) {
                        FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours) +
                        ", the show ends at " +
                        FormatShowTime(plan.endShowRow / ROWS_PER_SECOND, TimeForm::Hours) + "\n";
-    text += PlanLine(0, 0, t.loopInRow, "the opening and the announcement");
-    int64_t show = t.loopInRow;
-    for (int64_t pass = 1; pass <= passes; ++pass) {
-        const bool cut = plan.cutPass && pass == passes;
-        const int64_t to = cut ? t.loopInRow + plan.cutPassRows : t.loopOutRow;
-        text += PlanLine(show, t.loopInRow, to, FormatPlanPass(plan, pass));
-        show += to - t.loopInRow;
+    for (const PlanStretch& stretch : PlanStretches(plan)) {
+        std::string what = "the opening and the announcement";
+        if (stretch.part == PlanPart::Pass) {
+            what = FormatPlanPass(plan, stretch.pass);
+        } else if (stretch.part == PlanPart::Ending) {
+            what = "the ending: the timeline's 00:00 at " +
+                   FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours);
+        }
+        text += PlanLine(stretch.showFrom, stretch.musicFrom, stretch.musicTo, what);
     }
-    text += PlanLine(show, t.loopOutRow, t.endRow,
-                     "the ending: the timeline's 00:00 at " +
-                         FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours));
     return text;
 }

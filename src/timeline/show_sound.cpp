@@ -177,6 +177,20 @@ void StopVoiceLines() {
     }
 }
 
+namespace {
+
+std::vector<platform::StreamJump> StreamJumpsOf(std::span<const MusicJump> jumps) {
+    std::vector<platform::StreamJump> places;
+    places.reserve(jumps.size());
+    for (const MusicJump& jump : jumps) {
+        places.push_back({platform::StreamSecondsToBytes(musicStream, jump.fromSeconds),
+                          platform::StreamSecondsToBytes(musicStream, jump.toSeconds)});
+    }
+    return places;
+}
+
+}  // namespace
+
 void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken) {
     musicClock.jumps.assign(jumps.begin(), jumps.end());
     musicClock.silentJumpsTaken = std::min(taken, musicClock.jumps.size());
@@ -185,18 +199,32 @@ void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken) {
         musicClock.silentLast = musicClock.silentHeld ? musicClock.silentHeldAt
                                                       : OutputSeconds() + musicClock.silentOffset;
     }
-    if (musicStream == 0) return;
-    std::vector<platform::StreamJump> places;
-    places.reserve(jumps.size());
-    for (const MusicJump& jump : jumps) {
-        places.push_back({platform::StreamSecondsToBytes(musicStream, jump.fromSeconds),
-                          platform::StreamSecondsToBytes(musicStream, jump.toSeconds)});
+    if (musicStream != 0) platform::SetStreamJumps(musicStream, StreamJumpsOf(jumps), taken);
+}
+
+void ReplaceMusicJumpsToCome(std::span<const MusicJump> jumps, size_t kept) {
+    // The silent clock takes its jumps as it is read, so it has taken no
+    // more than have been heard; it goes on from where it stands.
+    musicClock.jumps.assign(jumps.begin(), jumps.end());
+    musicClock.silentJumpsTaken = std::min(musicClock.silentJumpsTaken, kept);
+    if (musicStream != 0) {
+        platform::ReplaceStreamJumpsToCome(musicStream, StreamJumpsOf(jumps), kept);
     }
-    platform::SetStreamJumps(musicStream, places, taken);
 }
 
 size_t MusicJumpsTaken() {
     if (musicStream != 0) return platform::StreamJumpsTaken(musicStream);
     if (musicClock.started) SilentClock();
     return musicClock.silentJumpsTaken;
+}
+
+MusicPlace HeardMusicPlace() {
+    // A jump comes every bar at most: a second read settles it.
+    MusicPlace place;
+    for (int tries = 0; tries < 3; ++tries) {
+        place.jumpsTaken = MusicJumpsTaken();
+        place.seconds = MusicSeconds();
+        if (MusicJumpsTaken() == place.jumpsTaken) break;
+    }
+    return place;
 }

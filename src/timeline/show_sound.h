@@ -82,5 +82,17 @@ struct MusicJump {
     double toSeconds;
 };
 void SetMusicJumps(std::span<const MusicJump> jumps, size_t taken = 0);
+// The same while the music plays, for a show fitted again: the first `kept`
+// jumps are those given before, which the music may have taken or be about
+// to take, and it keeps its count of them; the rest replace those to come.
+void ReplaceMusicJumpsToCome(std::span<const MusicJump> jumps, size_t kept);
 // How many of them the music has taken, as heard.
 size_t MusicJumpsTaken();
+
+// Where the music is heard: its seconds and the jumps taken, read together
+// (a jump heard between two reads would put them a pass apart).
+struct MusicPlace {
+    double seconds = 0.0;
+    size_t jumpsTaken = 0;
+};
+MusicPlace HeardMusicPlace();

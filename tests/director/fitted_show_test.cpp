@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/image.h"
 #include "show_folder.h"
 #include "support/sound_fixtures.h"
 #include "timeline/show_sound.h"
@@ -100,6 +101,50 @@ protected:
     const std::vector<std::string> kQuietSound = {"SDL_AUDIODRIVER=dummy"};
 };
 
+// A capture's length, its 00:00, its voice lines and its joins against the
+// plan it played.
+void ExpectCaptureFollowsPlan(const ShowResult& run, const fs::path& video, const Plan& plan,
+                              bool sectionVoiceHeard) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.stderrText, m, std::regex("wrote .*: ([0-9]+) frames")))
+        << run.stderrText;
+    // The show ends with the frame of its end event, give or take one.
+    EXPECT_NEAR(std::stoi(m[1]) * kFrame, plan.end, kFrame + 1e-9);
+
+    CapturedSound sound;
+    std::string output;
+    ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound, &output)) << output;
+    // The line inside the section in its first pass only; the one after
+    // 00:00 once, a second after the plan's 00:00. An event is heard
+    // from the first frame at or after its row; the 10 ms windows find
+    // its start to within a few more.
+    const std::vector<double> section = Onsets(sound, VoiceToneHz(kSectionVoice));
+    ASSERT_EQ(section.size(), sectionVoiceHeard ? 1u : 0u);
+    if (sectionVoiceHeard) {
+        EXPECT_NEAR(section[0], kSectionVoiceSeconds + kFrame / 2, kFrame / 2 + 0.03);
+    }
+    const std::vector<double> ending = Onsets(sound, VoiceToneHz(kEndingVoice));
+    ASSERT_EQ(ending.size(), 1u);
+    EXPECT_NEAR(ending[0], plan.zero + kZeroToEndingVoice + kFrame / 2, kFrame / 2 + 0.03);
+
+    // Every join: the music heard through it, without a step beyond what
+    // the tone has in the second before. In a later pass the music plays
+    // where the line would have muted it.
+    const double full = sound.Level(kMusicToneHz, 1.0);
+    ASSERT_GT(full, 2000.0);
+    for (size_t i = 0; i + 1 < plan.stretchEnds.size(); ++i) {
+        const double join = plan.stretchEnds[i];
+        SCOPED_TRACE("the join at " + std::to_string(join) + " s");
+        EXPECT_GT(sound.Level(kMusicToneHz, join + 0.1), full * 0.7);
+        const int before = sound.LargestStep(join - 1.0, join - 0.1);
+        EXPECT_LE(sound.LargestStep(join - 0.05, join + 0.05), before * 2);
+        const double lineInPass = join + (kSectionVoiceSeconds - kLoopInSeconds) + 0.5;
+        if (i > 0 && lineInPass < plan.stretchEnds[i + 1]) {
+            EXPECT_GT(sound.Level(kMusicToneHz, lineInPass), full * 0.7);
+        }
+    }
+}
+
 TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOnce) {
     const struct {
         const char* name;
@@ -132,46 +177,123 @@ TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOn
                     {"--capture", video, "--size", "64x36", "--fps", std::to_string(kFps)});
         const ShowResult run = RunShow(folder_, args, kQuietSound, 600);
         ASSERT_EQ(run.code, 0) << run.stderrText;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(run.stderrText, m, std::regex("wrote .*: ([0-9]+) frames")))
-            << run.stderrText;
-        // The show ends with the frame of its end event, give or take one.
-        EXPECT_NEAR(std::stoi(m[1]) * kFrame, plan.end, kFrame + 1e-9);
-
-        CapturedSound sound;
-        std::string output;
-        ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound, &output)) << output;
-        // The line inside the section in its first pass only; the one after
-        // 00:00 once, a second after the plan's 00:00. An event is heard
-        // from the first frame at or after its row; the 10 ms windows find
-        // its start to within a few more.
-        const std::vector<double> section = Onsets(sound, VoiceToneHz(kSectionVoice));
-        ASSERT_EQ(section.size(), c.sectionVoiceHeard ? 1u : 0u);
-        if (c.sectionVoiceHeard) {
-            EXPECT_NEAR(section[0], kSectionVoiceSeconds + kFrame / 2, kFrame / 2 + 0.03);
-        }
-        const std::vector<double> ending = Onsets(sound, VoiceToneHz(kEndingVoice));
-        ASSERT_EQ(ending.size(), 1u);
-        EXPECT_NEAR(ending[0], plan.zero + kZeroToEndingVoice + kFrame / 2, kFrame / 2 + 0.03);
-
-        // Every join: the music heard through it, without a step beyond what
-        // the tone has in the second before. In a later pass the music plays
-        // where the line would have muted it.
-        const double full = sound.Level(kMusicToneHz, 1.0);
-        ASSERT_GT(full, 2000.0);
-        for (size_t i = 0; i + 1 < plan.stretchEnds.size(); ++i) {
-            const double join = plan.stretchEnds[i];
-            SCOPED_TRACE("the join at " + std::to_string(join) + " s");
-            EXPECT_GT(sound.Level(kMusicToneHz, join + 0.1), full * 0.7);
-            const int before = sound.LargestStep(join - 1.0, join - 0.1);
-            EXPECT_LE(sound.LargestStep(join - 0.05, join + 0.05), before * 2);
-            const double lineInPass = join + (kSectionVoiceSeconds - kLoopInSeconds) + 0.5;
-            if (i > 0 && lineInPass < plan.stretchEnds[i + 1]) {
-                EXPECT_GT(sound.Level(kMusicToneHz, lineInPass), full * 0.7);
-            }
-        }
+        ExpectCaptureFollowsPlan(run, video, plan, c.sectionVoiceHeard);
     }
 }
+
+// The top of a still, where fitted.tracks shows the clock alone: the rest
+// of the picture is the scroller.
+std::vector<uint8_t> ClockOfStill(const fs::path& png) {
+    platform::Image image;
+    if (!platform::DecodeImageFile(png.c_str(), &image)) return {};
+    image.pixels.resize(image.pixels.size() * 2 / 5);
+    return image.pixels;
+}
+
+// A moment of a show taking commands, and a moment of a show fitted to one
+// break without them whose clock shows the same.
+struct ClockMoment {
+    double at;
+    std::vector<std::string> sameBreak;
+    double sameAt;
+};
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* script;
+    double breakSeconds;  // the break's end after every command
+    std::vector<ClockMoment> clock;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FittedShowTakingCommands : public FittedShow,
+                                 public ::testing::WithParamInterface<CommandCase> {};
+
+// A running show fitted again by its command file: the plan after the last
+// command, its capture (length, 00:00, each voice line once, the joins),
+// and the clock's digits before and after the commands, as a show fitted
+// to the break it then has shows them.
+TEST_P(FittedShowTakingCommands, CapturesReachZeroAtTheNewEnd) {
+    const CommandCase& c = GetParam();
+    const fs::path script = folder_.path() / "cues.txt";
+    std::ofstream(script) << c.script;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--control-script", script, "--plan"});
+    const ShowResult planned = RunShow(folder_, args, kQuietSound, 30);
+    ASSERT_EQ(planned.code, 0) << planned.stderrText;
+    const size_t last = planned.stdoutText.rfind("a break of ");
+    ASSERT_NE(last, std::string::npos) << planned.stdoutText;
+    const Plan plan = ReadPlan(planned.stdoutText.substr(last));
+    EXPECT_DOUBLE_EQ(plan.breakSeconds, c.breakSeconds) << planned.stdoutText;
+    EXPECT_LE(std::abs(plan.zero - c.breakSeconds), 1.0) << planned.stdoutText;
+    ASSERT_GE(plan.stretchEnds.size(), 3u) << planned.stdoutText;
+
+    const fs::path video = folder_.path() / "commanded.mkv";
+    args = c.args;
+    args.insert(args.end(), {"--control-script", script, "--capture", video, "--size", "64x36",
+                             "--fps", std::to_string(kFps)});
+    const ShowResult run = RunShow(folder_, args, kQuietSound, 600);
+    ASSERT_EQ(run.code, 0) << run.stderrText;
+    // Each command said.
+    for (const std::string& line : Lines(c.script)) {
+        EXPECT_NE(run.stderrText.find(line.substr(line.find(' ') + 1) + " (" + script.string()),
+                  std::string::npos)
+            << run.stderrText;
+    }
+    ExpectCaptureFollowsPlan(run, video, plan, true);
+
+    for (const ClockMoment& moment : c.clock) {
+        SCOPED_TRACE("the clock at " + std::to_string(moment.at));
+        const fs::path commanded = folder_.path() / "commanded.png";
+        const fs::path same = folder_.path() / "same.png";
+        std::vector<std::string> still = c.args;
+        still.insert(still.end(),
+                     {"--control-script", script, "--still", std::to_string(moment.at), "--out",
+                      commanded, "--size", "160x90", "--fps", std::to_string(kFps)});
+        ASSERT_EQ(RunShow(folder_, still, kQuietSound, 120).code, 0);
+        still = moment.sameBreak;
+        still.insert(still.end(), {"--still", std::to_string(moment.sameAt), "--out", same,
+                                   "--size", "160x90", "--fps", std::to_string(kFps)});
+        ASSERT_EQ(RunShow(folder_, still, kQuietSound, 120).code, 0);
+        const std::vector<uint8_t> clock = ClockOfStill(commanded);
+        ASSERT_FALSE(clock.empty());
+        ASSERT_GT(std::count_if(clock.begin(), clock.end(), [](uint8_t v) { return v > 128; }), 100)
+            << "no clock to read";
+        EXPECT_TRUE(clock == ClockOfStill(same));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FittedShowTakingCommands,
+    ::testing::Values(
+        // 6:00, three minutes more at 1:00: 9:00. The clock shows 08:00 in
+        // the frame that takes it, as a 9:00 break does then.
+        CommandCase{"AddThreeMinutes",
+                    {"--for", "6:00"},
+                    "1:00 add 3:00\n",
+                    540,
+                    {{59.75, {"--for", "6:00"}, 59.75},
+                     {60, {"--for", "9:00"}, 60},
+                     {300, {"--for", "9:00"}, 300}}},
+        // Held from 1:00 to 3:00 at 05:00 left: two minutes more.
+        CommandCase{"HoldAndRelease",
+                    {"--for", "6:00"},
+                    "1:00 hold\n3:00 release\n",
+                    480,
+                    {{120, {"--for", "6:00"}, 60},
+                     {179.75, {"--for", "6:00"}, 60},
+                     {210, {"--for", "6:00"}, 90}}},
+        // The end moved later, then earlier, by the time of day.
+        CommandCase{"UntilBothWays",
+                    {"--until", "00:06", "--start-at", "00:00"},
+                    "1:00 until 00:09\n3:00 until 00:08\n",
+                    480,
+                    {{120, {"--for", "9:00"}, 120}, {180, {"--for", "8:00"}, 180}}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 // A show that never ends (no music, no 107) is captured to 20 minutes past
 // the end it would have had: fitted, its break's end (its plan's end is

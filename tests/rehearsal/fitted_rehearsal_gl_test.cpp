@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/countdown.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
 #include "director/director.h"
 #include "platform/audio/audio.h"
 #include "render/fish_school.h"
@@ -82,6 +84,7 @@ protected:
 
     void TearDown() override {
         rehearsal_.reset();
+        ForgetBreakCommands();
         ForgetBreak();
         CloseShowTracks();
         platform::CloseAudioOutput();
@@ -158,6 +161,92 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
     EXPECT_EQ(MusicJumpsTaken(), 2u);
     EXPECT_NEAR(MusicSeconds(), kLoopIn + 0.5, 0.01);
     EXPECT_EQ(status().rfind("break 14:04.00  pass 3 of" + through, 0), 0u) << status();
+}
+
+// A key as the window layer gives it.
+platform::WindowEvent KeyPress(platform::Key key, bool ctrl, bool shift = false, bool repeat = false) {
+    platform::WindowEvent event;
+    event.kind = platform::EventKind::KeyDown;
+    event.key = key;
+    event.ctrl = ctrl;
+    event.shift = shift;
+    event.repeat = repeat;
+    return event;
+}
+
+// The beam PC's keys in a rehearsal: each needs Ctrl, and the end two
+// presses of Ctrl+Shift+E; each command fits the break again from where
+// the music is, and the status line shows the new plan and what was done.
+TEST_F(FittedRehearsal, TheCrewsKeysFitTheBreakAgainAndTheStatusLineSaysSo) {
+    using platform::Key;
+    Advance(60.0);
+    rehearsal_->Frame(RenderFrame);
+    auto press = [&](const platform::WindowEvent& event) {
+        rehearsal_->HandleEvent(event);
+        rehearsal_->Frame(RenderFrame);
+    };
+    auto breakSeconds = [] { return FittedPlan() ? FittedPlan()->breakSeconds : -1.0; };
+    auto zeroMeetsTheEnd = [&] {
+        const BreakPlan* plan = FittedPlan();
+        const double end = FittedShowSecondsOfMusic() + BreakSecondsLeft();
+        return plan && std::abs(plan->zeroShowRow - end * ROWS_PER_SECOND) <= 20.0;
+    };
+
+    // Without Ctrl, or with a key of none, nothing.
+    for (const platform::WindowEvent& event :
+         {KeyPress(Key::Up, false), KeyPress(Key::Plus, false), KeyPress(Key::E, false, true), KeyPress(Key::Other, true)}) {
+        rehearsal_->HandleEvent(event);
+    }
+    rehearsal_->Frame(RenderFrame);
+    EXPECT_EQ(breakSeconds(), kBreakSeconds);
+    EXPECT_EQ(LastBreakCommandSaid(), "");
+
+    press(KeyPress(Key::Up, true));
+    EXPECT_EQ(breakSeconds(), kBreakSeconds + 60);
+    EXPECT_NEAR(BreakSecondsLeft(), kBreakSeconds + 60 - 60.0, 0.05);
+    EXPECT_TRUE(zeroMeetsTheEnd());
+    std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2].text.rfind("break 15:04.00  pass 1 of 3 ", 0), 0u) << lines[2].text;
+    EXPECT_EQ(lines[3].text.rfind("add 1:00 (Ctrl+Up): the break ends at ", 0), 0u)
+        << lines[3].text;
+
+    // A key held down: a minute less each time it sends.
+    press(KeyPress(Key::Down, true));
+    press(KeyPress(Key::Minus, true, false, true));
+    EXPECT_EQ(breakSeconds(), kBreakSeconds - 60);
+    EXPECT_TRUE(zeroMeetsTheEnd());
+
+    // Hold: the time left stands while the music plays on; held down, the
+    // key does not release it.
+    press(KeyPress(Key::H, true));
+    press(KeyPress(Key::H, true, false, true));
+    const double held = BreakSecondsLeft();
+    Advance(5.0);
+    rehearsal_->Frame(RenderFrame);
+    EXPECT_EQ(BreakSecondsLeft(), held);
+    lines = rehearsal_->Lines();
+    EXPECT_EQ(lines[2].text.rfind("break held at ", 0), 0u) << lines[2].text;
+    press(KeyPress(Key::H, true));
+    EXPECT_EQ(LastBreakCommandSaid().rfind("release (Ctrl+H): released after 0:05 held", 0), 0u)
+        << LastBreakCommandSaid();
+    EXPECT_NEAR(breakSeconds(), kBreakSeconds - 60 + 5, 0.05);
+
+    // The end: one press says what a second would do; a second ends the
+    // break as soon as the music allows, on the next bar line from here.
+    const double before = breakSeconds();
+    press(KeyPress(Key::E, true, true));
+    EXPECT_EQ(breakSeconds(), before);
+    press(KeyPress(Key::E, true, true));
+    EXPECT_EQ(LastBreakCommandSaid().rfind("end (Ctrl+Shift+E twice): the break ends as soon as "
+                                           "the music allows",
+                                           0),
+              0u)
+        << LastBreakCommandSaid();
+    // The loop out's bar from the next bar line, and 2 s to the clock's 00:00.
+    EXPECT_GT(BreakSecondsLeft(), 2.0);
+    EXPECT_LE(BreakSecondsLeft(), 2.0 + 2.0 + 0.5);
+    EXPECT_TRUE(zeroMeetsTheEnd());
 }
 
 // A loop section edited in the source is fitted again when it is saved:

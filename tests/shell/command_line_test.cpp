@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,13 @@ TEST(ShowOptions, ReadABreakForEveryModeThatShowsIt) {
          -1,
          86399,
          0},
+        // The command file's "until" reads the capture's own time of day.
+        {{"--for", "6:00", "--control-script", "cues.txt", "--capture", "v.mp4", "--start-at",
+          "21:00"},
+         RunMode::Capture,
+         360,
+         -1,
+         75600},
     };
     for (const auto& c : kCases) {
         ShowOptions options;
@@ -157,6 +165,9 @@ TEST(ShowOptions, ReadABreakForEveryModeThatShowsIt) {
         EXPECT_EQ(options.breakFor, c.breakFor) << c.args[1];
         EXPECT_EQ(options.breakUntil, c.breakUntil) << c.args[1];
         EXPECT_EQ(options.startAt, c.startAt) << c.args[1];
+        const bool script =
+            std::find(c.args.begin(), c.args.end(), "--control-script") != c.args.end();
+        EXPECT_EQ(options.controlScript, script ? "cues.txt" : "") << c.args[1];
     }
 }
 
@@ -240,7 +251,12 @@ TEST(ShowOptions, RefuseWhatTheyCannotDoWithOneLine) {
         {{"--until", "9pm"},
          "--until: '9pm' is not a time of day (hh:mm or hh:mm:ss, 00:00 to 23:59:59)"},
         {{"--plan"}, "--plan needs --for M:SS|H:MM:SS or --until HH:MM[:SS]"},
-        {{"--plan", "--for", "5:00", "--start-at", "23:55"}, "--start-at goes with --until"},
+        {{"--plan", "--for", "5:00", "--start-at", "23:55"},
+         "--start-at goes with --until or --control-script"},
+        {{"--control-script", "cues.txt"},
+         "--control-script needs --for M:SS|H:MM:SS or --until HH:MM[:SS]"},
+        {{"--rehearse", "--control-script", "cues.txt"},
+         "--control-script needs --for M:SS|H:MM:SS or --until HH:MM[:SS]"},
         {{"--until", "21:30", "--start-at", "21:00"},
          "--start-at goes with --still, --capture or --plan"},
         {{"--plan", "--for", "5:00", "--window", "640x360"},

@@ -83,6 +83,12 @@ constexpr double kJumpCrossfadeSeconds = 0.03;
 // frame; should none come before a jump, the jump is heard late. False when
 // the stream's bytes do not decode a second time.
 bool SetStreamJumps(StreamHandle stream, std::span<const StreamJump> jumps, size_t taken = 0);
+// The same for jumps that change while the stream plays: the first `kept`
+// are those of the list it has (or had, before the lists given since), and
+// it keeps its own count of them, which may be one more than the caller
+// has heard; the rest take the place of the jumps it had after them. The
+// jumps it may be about to take must be among the kept.
+bool ReplaceStreamJumpsToCome(StreamHandle stream, std::span<const StreamJump> jumps, size_t kept);
 // How many jumps of its list the stream has taken, as heard.
 size_t StreamJumpsTaken(StreamHandle stream);
 

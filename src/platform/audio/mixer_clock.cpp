@@ -124,14 +124,17 @@ HeardPlace Heard(Mixer& mixer, Stream& stream) {
     HeardPlace place{double(stream.playStart), list ? list->id : 0,
                      list ? NextJumpOf(stream, *list) : 0};
     if (now.play != stream.currentPlay) return place;
-    if (list && now.jumpList == list->id) place.jumpsTaken = now.jumpsTaken;
+    // The segment counts in the list in force, or in one before a list
+    // that goes on with its count.
+    const bool counted = list && (now.jumpList == list->id || list->continues);
+    if (counted) place.jumpsTaken = std::min<uint64_t>(now.jumpsTaken, list->places.size());
     const double heard = HeardFrame(mixer);
     const double step = double(stream.sound.step()) / double(kFixedOne);
     if (now.byJump && heard < double(now.deviceStart)) {
         // The jump is not heard yet: the place before it runs on.
         place.sourceFrame = double(now.beforeSourceStart) / double(kFixedOne) +
                             (heard - double(now.beforeDeviceStart)) * step;
-        if (place.jumpsTaken > 0 && list && now.jumpList == list->id) --place.jumpsTaken;
+        if (place.jumpsTaken > 0 && counted) --place.jumpsTaken;
     } else if (heard <= double(now.deviceStart)) {
         place.sourceFrame = double(now.sourceStart) / double(kFixedOne);
     } else if (heard >= double(now.deviceEnd)) {

@@ -49,10 +49,8 @@ uint64_t FadeStart(const Mixer& mixer, const Stream& stream, const JumpList::Pla
 // The spare for the next jump, if the main thread has it ready.
 bool TakeSpare(Stream& stream) {
     if (stream.spareState.load(std::memory_order_acquire) != kSpareReady) return false;
-    if (stream.spareList.load(std::memory_order_relaxed) != stream.activeListId ||
-        stream.spareJump.load(std::memory_order_relaxed) != stream.nextJump) {
-        return false;
-    }
+    const JumpList::Place* jump = NextJump(stream);
+    if (!jump || stream.spareTo.load(std::memory_order_relaxed) != jump->to) return false;
     uint8_t expected = kSpareReady;
     return stream.spareState.compare_exchange_strong(expected, kSpareInUse,
                                                      std::memory_order_acq_rel);
@@ -73,8 +71,16 @@ void FollowJumpList(Stream& stream) {
     if (id == stream.activeListId) return;
     stream.activeList = list;
     stream.activeListId = id;
-    stream.nextJump = list ? list->first : 0;
-    stream.jumpDue = false;
+    const bool continues = list && list->continues;
+    if (continues) {
+        // The jumps shared with the list before are counted on; a play that
+        // has reached the next one's crossfade still takes it.
+        stream.nextJump = std::min(stream.nextJump, list->first);
+        if (stream.nextJump >= list->first) stream.jumpDue = false;
+    } else {
+        stream.nextJump = list ? list->first : 0;
+        stream.jumpDue = false;
+    }
     stream.mixerNextJump.store(stream.nextJump, std::memory_order_relaxed);
     stream.mixerList.store(stream.activeListId, std::memory_order_release);
     if (stream.segmentOpen) {
@@ -82,7 +88,8 @@ void FollowJumpList(Stream& stream) {
         segment.lock.BeginWrite();
         segment.jumpList.store(stream.activeListId, std::memory_order_relaxed);
         segment.jumpsTaken.store(stream.nextJump, std::memory_order_relaxed);
-        segment.byJump.store(false, std::memory_order_relaxed);
+        // A jump not heard yet stays so when the count goes on.
+        if (!continues) segment.byJump.store(false, std::memory_order_relaxed);
         segment.lock.EndWrite();
     }
 }
@@ -145,8 +152,9 @@ void FinishJump(Mixer& mixer, Stream& stream, int64_t deviceFrame) {
 // ---- The main thread -------------------------------------------------------
 
 size_t NextJumpOf(const Stream& stream, const JumpList& list) {
-    if (stream.mixerList.load(std::memory_order_acquire) != list.id) return list.first;
-    return stream.mixerNextJump.load(std::memory_order_acquire);
+    const size_t mixerNext = stream.mixerNextJump.load(std::memory_order_acquire);
+    if (stream.mixerList.load(std::memory_order_acquire) == list.id) return mixerNext;
+    return list.continues ? std::min(mixerNext, list.first) : list.first;
 }
 
 namespace {
@@ -177,10 +185,7 @@ void PrepareSpare(Mixer& mixer, Stream& stream) {
     const uint8_t state = stream.spareState.load(std::memory_order_acquire);
     if (state == kSpareInUse) return;
     if (state == kSpareReady) {
-        if (stream.spareList.load(std::memory_order_relaxed) == list.id &&
-            stream.spareJump.load(std::memory_order_relaxed) == next) {
-            return;
-        }
+        if (stream.spareTo.load(std::memory_order_relaxed) == list.places[next].to) return;
         uint8_t expected = kSpareReady;
         if (!stream.spareState.compare_exchange_strong(expected, kSpareFree,
                                                        std::memory_order_acq_rel))
@@ -195,8 +200,7 @@ void PrepareSpare(Mixer& mixer, Stream& stream) {
         stream.spare.Init(stream.spareDecoder.get(), mixer.rate);
         if (!stream.spare.StartAt(start)) return;
     }
-    stream.spareList.store(list.id, std::memory_order_relaxed);
-    stream.spareJump.store(next, std::memory_order_relaxed);
+    stream.spareTo.store(list.places[next].to, std::memory_order_relaxed);
     stream.spareState.store(kSpareReady, std::memory_order_release);
 }
 
@@ -213,7 +217,10 @@ namespace platform {
 
 using namespace mixing;
 
-bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size_t taken) {
+namespace {
+
+bool GiveJumpList(StreamHandle handle, std::span<const StreamJump> jumps, size_t first,
+                  bool continues) {
     Stream* stream = Lookup(handle);
     if (!stream) return false;
     Mixer& mixer = *theMixer;
@@ -232,11 +239,31 @@ bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size
     };
     for (const StreamJump& jump : jumps)
         list->places.push_back({frameOf(jump.fromBytes), frameOf(jump.toBytes)});
-    list->first = std::min(taken, list->places.size());
+    list->first = std::min(first, list->places.size());
+    list->continues = continues;
+    if (continues && !stream->jumpLists.empty()) {
+        // A count set by the list before, which the mixer has not taken up
+        // yet, is where it will count from.
+        const JumpList& before = *stream->jumpLists.back();
+        if (!before.continues && stream->mixerList.load(std::memory_order_acquire) != before.id) {
+            list->continues = false;
+            list->first = std::min(list->first, before.first);
+        }
+    }
     stream->jumpList.store(list.get(), std::memory_order_release);
     stream->jumpLists.push_back(std::move(list));
     ServicePending(mixer);
     return true;
+}
+
+}  // namespace
+
+bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size_t taken) {
+    return GiveJumpList(handle, jumps, taken, false);
+}
+
+bool ReplaceStreamJumpsToCome(StreamHandle handle, std::span<const StreamJump> jumps, size_t kept) {
+    return GiveJumpList(handle, jumps, kept, true);
 }
 
 }  // namespace platform

@@ -68,7 +68,11 @@ struct JumpList {
     };
     uint64_t id = 0;
     std::vector<Place> places;
-    size_t first = 0;  // taken already when the list was given
+    // Taken already when the list was given. A list that continues the one
+    // before shares its first `first` jumps with it, and the stream keeps its
+    // own count of them: it may have taken one the caller had not heard yet.
+    size_t first = 0;
+    bool continues = false;
 };
 
 // Who owns a stream's spare sound, the second decoder that a jump fades in:
@@ -95,8 +99,9 @@ struct Stream {
     std::unique_ptr<SoundDecoder> spareDecoder;
     ResampledSound spare;
     std::atomic<uint8_t> spareState{kSpareFree};
-    std::atomic<uint64_t> spareList{0};  // which jump the spare is ready for
-    std::atomic<size_t> spareJump{0};
+    // The new place the spare is ready for, in source frames: any jump to
+    // there, in whichever list, fades it in.
+    std::atomic<int64_t> spareTo{-1};
     // The mixer's progress through the list, for the main thread.
     std::atomic<uint64_t> mixerList{0};
     std::atomic<size_t> mixerNextJump{0};

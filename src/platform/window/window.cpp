@@ -69,6 +69,21 @@ Key KeyOf(SDL_Keycode code) {
             return Key::RightBracket;
         case SDLK_F1:
             return Key::F1;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_e:
+            return Key::E;
         default:
             return Key::Other;
     }
@@ -241,6 +256,8 @@ bool PollEvent(WindowEvent* event) {
         event->kind = EventKind::KeyDown;
         event->key = KeyOf(sdl.key.keysym.sym);
         event->repeat = sdl.key.repeat != 0;
+        event->ctrl = (sdl.key.keysym.mod & KMOD_CTRL) != 0;
+        event->shift = (sdl.key.keysym.mod & KMOD_SHIFT) != 0;
     } else if (sdl.type == SDL_MOUSEBUTTONDOWN) {
         event->kind = EventKind::MouseButtonDown;
         switch (sdl.button.button) {

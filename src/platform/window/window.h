@@ -90,6 +90,12 @@ enum class Key {
     LeftBracket,
     RightBracket,
     F1,
+    Up,
+    Down,
+    Plus,   // '+', '=' (the same key on many layouts) and the keypad's
+    Minus,  // '-' and the keypad's
+    H,
+    E,
     Other
 };
 enum class MouseButton { Left, Middle, Right, Other };
@@ -98,6 +104,8 @@ struct WindowEvent {
     EventKind kind = EventKind::Other;
     Key key = Key::Other;
     bool repeat = false;  // a key held down, sending again
+    bool ctrl = false;    // either Ctrl key held with it
+    bool shift = false;   // either Shift key held with it
     MouseButton button = MouseButton::Other;
 };
 
