@@ -62,12 +62,14 @@ bool BreakClockShown() {
 
 double BreakSecondsLeft() {
     if (!breakClock.shown) return 0.0;
-    const double since =
-        breakClock.clock
-            ? breakClock.clock()
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
-                  .count();
-    return breakClock.seconds - since;
+    return breakClock.seconds - BreakClockShowSeconds();
+}
+
+double BreakClockShowSeconds() {
+    if (!breakClock.shown) return 0.0;
+    if (breakClock.clock) return breakClock.clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
+        .count();
 }
 
 ClockFace CountdownFace() {

@@ -45,6 +45,10 @@ void StopBreakClock();
 bool BreakClockShown();
 // Seconds left to the break's end; 0 when no break clock is shown.
 double BreakSecondsLeft();
+// Seconds since the first frame as the break's clock counts them: the show's
+// own time, which runs on through every jump of the music; 0 when no break
+// clock is shown.
+double BreakClockShowSeconds();
 
 // What the clock shows now: the break's time left, or the countdown.
 ClockFace CountdownFace();

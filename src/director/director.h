@@ -36,6 +36,7 @@ struct FrameReading {
     float scene = 0.0f;    // control1
     float event = 0.0f;    // control2 as read (an event's stand-in value reaches only the scenes)
     float camera[6] = {};  // track1 to track6: rotations about X, Y, Z, then offsets
+    double scrollX = 0.0;  // where the scroller's message starts, in eye x
 };
 const FrameReading& LastFrameReading();
 
