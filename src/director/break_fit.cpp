@@ -248,6 +248,10 @@ void FitShowToBreak(const BreakRequest& request) {
     fitted.requested = request;
 }
 
+bool BreakRequested() {
+    return fitted.requested.has_value();
+}
+
 void ForgetBreak() {
     fitted = {};
     StopBreakClock();

@@ -22,6 +22,7 @@
 #include "render/overlays.h"
 #include "render/scroll_path.h"
 #include "render/show_texts.h"
+#include "timeline/break_voice.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -123,6 +124,13 @@ void DrawShowScroller(double row) {
     DrawScrollerOnShowTime(lastFrame.scrollX, ScrollRoomOnShowTime(path, shift));
 }
 
+// The line a cue plays: under a break's clock, the one that tells the
+// break says the time left as the cue starts it.
+platform::StreamHandle VoiceOfCue(const AnnouncementCue& cue) {
+    if (cue.tellsBreak && BreakClockShown()) return BreakVoiceLine(BreakSecondsLeft());
+    return *cue.voice;
+}
+
 }  // namespace
 
 void InitDemo() {
@@ -132,6 +140,8 @@ void InitDemo() {
     OpenShowTracks();
     LoadOutlineFonts();
     LoadShowTexts();
+    // Decoded while the texture loader works.
+    if (BreakRequested()) LoadBreakVoice();
     SetGlobalGlState();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -146,7 +156,7 @@ void UpdateScene(const SceneRule& scene, float parameter, double row) {
     if (scene.startsCountdown) CountdownRunning = true;
     if (scene.overlay == Overlay::Announcement) {
         if (const AnnouncementCue* cue = FindAnnouncementCue(parameter)) {
-            platform::PlayStream(*cue->voice, false);
+            platform::PlayStream(VoiceOfCue(*cue), false);
         }
     }
     if (scene.school != 0) {

@@ -16,8 +16,8 @@
 // {"you_have", "two", "hours", "and", "five", "minutes"}.
 std::vector<std::string_view> BreakInWords(double seconds);
 
-// The file of a clip, relative to the show's folder: res/voice/<word>.mp3.
-std::string VoiceClipPath(std::string_view word);
+// The file of a clip in the show's data folder: res/voice/<word>.mp3.
+std::string VoiceClipPath(std::string_view word, std::string_view folder = "res");
 
 // The words as they are said, for a person to read: "you have twenty-two
 // minutes".

@@ -190,7 +190,7 @@ void PrepareSpare(Mixer& mixer, Stream& stream) {
     const int64_t start = std::max<int64_t>(0, list.places[next].to - std::llround(span));
     if (!stream.spare.StartAt(start)) {
         // A decoder that cannot get there is opened afresh, as a seek does.
-        stream.spareDecoder = SoundDecoder::Open(stream.bytes);
+        stream.spareDecoder = OpenDecoder(stream);
         if (!stream.spareDecoder) return;
         stream.spare.Init(stream.spareDecoder.get(), mixer.rate);
         if (!stream.spare.StartAt(start)) return;
@@ -219,7 +219,7 @@ bool SetStreamJumps(StreamHandle handle, std::span<const StreamJump> jumps, size
     Mixer& mixer = *theMixer;
     ServicePending(mixer);
     if (!stream->spareDecoder) {
-        stream->spareDecoder = SoundDecoder::Open(stream->bytes);
+        stream->spareDecoder = OpenDecoder(*stream);
         if (!stream->spareDecoder) return false;
         stream->spare.Init(stream->spareDecoder.get(), mixer.rate);
     }
