@@ -252,6 +252,10 @@ void FitShowToBreak(const BreakRequest& request) {
     fitted.requested = request;
 }
 
+bool BreakRequested() {
+    return fitted.requested.has_value();
+}
+
 void ForgetBreak() {
     fitted = {};
     StopBreakClock();

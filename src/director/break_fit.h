@@ -66,6 +66,8 @@ BreakPlan PlanShowBreak(const BreakRequest& request, double breakSeconds);
 
 // Asks InitDemo to fit the show to this break. Before InitDemo.
 void FitShowToBreak(const BreakRequest& request);
+// Whether a break was asked for: the show then runs under its clock.
+bool BreakRequested();
 // Back to the plain show, for the next InitDemo; the clock shows the
 // countdown again. Tests run one show after another.
 void ForgetBreak();

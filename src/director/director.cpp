@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "app/app_context.h"
@@ -21,7 +22,9 @@
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
+#include "render/scroll_path.h"
 #include "render/show_texts.h"
+#include "timeline/break_voice.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -159,6 +162,43 @@ CarriedState CarriedStateAt(double row) {
     return state;
 }
 
+// Rows from where the timeline written reads 00:00 to where the plan puts it.
+double ScrollShiftRows(const BreakPlan& plan) {
+    return static_cast<double>(plan.zeroShowRow - plan.timeline.zeroRow);
+}
+
+// What the texts tell of the break, as its clock starts: its length, and
+// for a fitted show a scroller on show time.
+std::optional<BreakInTexts> BreakToldInTexts() {
+    if (!BreakClockShown()) return std::nullopt;
+    BreakInTexts told{BreakSecondsLeft(), std::nullopt};
+    if (const BreakPlan* plan = FittedPlan()) told.scrollShiftRows = ScrollShiftRows(*plan);
+    return told;
+}
+
+// The plain show's scroller stands where its track says at the music's row;
+// a fitted show's on show time, so that it reads on through every jump of
+// the music and as far as the plan it plays now goes.
+void DrawShowScroller(double row) {
+    const BreakPlan* plan = FittedPlan();
+    if (!plan) {
+        lastFrame.scrollX = SampleKeyTrack(showTracks[kFishZ], row);
+        return DrawScroller(row);
+    }
+    const ScrollPath path = ScrollPathOf(showTracks[kFishZ]);
+    const double shift = ScrollShiftRows(*plan);
+    const double showRow = BreakClockSeconds() * ROWS_PER_SECOND;
+    lastFrame.scrollX = ScrollXOnShowTime(path, showRow, shift);
+    DrawScrollerOnShowTime(lastFrame.scrollX, ScrollRoomOnShowTime(path, shift));
+}
+
+// The line a cue plays: under a break's clock, the one that tells the
+// break says the time left as the cue starts it.
+platform::StreamHandle VoiceOfCue(const AnnouncementCue& cue) {
+    if (cue.tellsBreak && BreakClockShown()) return BreakVoiceLine(BreakSecondsLeft());
+    return *cue.voice;
+}
+
 }  // namespace
 
 void InitDemo() {
@@ -168,14 +208,17 @@ void InitDemo() {
     OpenShowTracks();
     LoadOutlineFonts();
     LoadShowTexts();
+    // Decoded while the texture loader works.
+    if (BreakRequested()) LoadBreakVoice();
     SetGlobalGlState();
     if (TexturesLoaded.load() < 1) DrawFirstFrameAhead();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (TexturesLoaded.load() < 1);
-    ReportStartupProblems(sound);
     StartFittedShow();
     StartRunAt(0.0);
+    TellBreakInShowTexts(BreakToldInTexts());
+    ReportStartupProblems(sound);
     StartMusic();
 }
 
@@ -183,7 +226,7 @@ void UpdateScene(const SceneRule& scene, float parameter, double row) {
     if (scene.startsCountdown) CountdownRunning = true;
     if (scene.overlay == Overlay::Announcement) {
         if (const AnnouncementCue* cue = FindAnnouncementCue(parameter)) {
-            platform::PlayStream(*cue->voice, false);
+            platform::PlayStream(VoiceOfCue(*cue), false);
         }
     }
     if (scene.school != 0) {
@@ -235,7 +278,7 @@ FrameResult RenderFrame() {
         UpdateScene(*scene, parameter, row);
         DrawScene(*scene, parameter, v.camera);
     }
-    DrawScroller(row);
+    DrawShowScroller(row);
     if (theApp.presentFrame) theApp.presentFrame();
     return FrameResult::Drawn;
 }

@@ -41,6 +41,7 @@ struct FrameReading {
     // Where the event that ended the show in this frame sits: the frame's
     // own row, or a row it passed since the last; -1 for none.
     double endRow = -1.0;
+    double scrollX = 0.0;  // where the scroller's message starts, in eye x
 };
 const FrameReading& LastFrameReading();
 

@@ -152,15 +152,18 @@ inline constexpr EventRule kEventRules[] = {
 
 // The announcement's voice lines: control2 exactly at a cue's value asks for
 // its line in every frame of the announcement that holds it; a line already
-// playing goes on, and the music stays as it is.
+// playing goes on, and the music stays as it is. Under a break's clock the
+// line that tells the break's length says the time left on it instead
+// (break_voice.h).
 struct AnnouncementCue {
     float value;
     platform::StreamHandle* voice;
+    bool tellsBreak = false;
 };
 inline constexpr AnnouncementCue kAnnouncementCues[] = {
     {1.0f, &voiceAttention},
     {2.0f, &voiceTunnel},
-    {3.0f, &voiceSevenMinutes},
+    {3.0f, &voiceSevenMinutes, true},
 };
 
 // The rule in `rules` whose `field` is `value`; null for none.

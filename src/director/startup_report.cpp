@@ -9,6 +9,7 @@
 #include "assets/texture_loader.h"
 #include "platform/system/file_bytes.h"
 #include "render/show_texts.h"
+#include "timeline/break_voice.h"
 #include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
@@ -82,5 +83,8 @@ void ReportStartupProblems(bool soundOpened) {
     }
     for (const std::string& problem : ShowTextProblems()) {
         std::fprintf(stderr, "interlude: %s\n", problem.c_str());
+    }
+    if (!BreakVoiceProblem().empty()) {
+        std::fprintf(stderr, "interlude: %s\n", BreakVoiceProblem().c_str());
     }
 }

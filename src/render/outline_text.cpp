@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
+#include <limits>
+#include <tuple>
 
 #include "app/countdown.h"
 #include "assets/embedded_assets.h"
@@ -25,9 +26,6 @@ constexpr double kScrollWindowRight = 1.0;
 // The scroller's offset is its x less this: the window in eye space runs
 // from -9 to 7.
 constexpr float kScrollWindowShift = 6.0f;
-// Half the picture's width where the scroller runs, 8 units deep under the
-// show's 45-degree, 16:9 view.
-const double kScrollerHalfWidth = 8.0 * std::tan(22.5 * std::numbers::pi / 180.0) * 16.0 / 9.0;
 
 int32_t TextLength(const char* text, int32_t length) {
     return length == -1 ? static_cast<int32_t>(std::strlen(text)) : length;
@@ -71,8 +69,10 @@ void DrawGlyphRun(const Code* codes, int32_t length, bool centre) {
     glPopAttrib();
 }
 
-// The glyphs of one copy of a laid-out message inside the window.
-void DrawScrollCopy(const ScrollLayout& layout, double offset) {
+// The glyphs of one copy of a laid-out message inside the window whose
+// right edges are at most `limit`, each drawn by `draw(glyph, its left edge)`.
+template <typename Draw>
+void DrawScrollCopy(const ScrollLayout& layout, double offset, double limit, Draw draw) {
     const auto& edges = layout.rightEdges;
     const size_t count = std::min(edges.size(), layout.glyphs.size());
     // The edges only grow: skip to the first one inside the window.
@@ -81,10 +81,35 @@ void DrawScrollCopy(const ScrollLayout& layout, double offset) {
     });
     for (size_t i = static_cast<size_t>(first - edges.begin()); i < count; ++i) {
         const double t = static_cast<double>(edges[i]) + offset;
-        if (t >= kScrollWindowRight) break;
+        if (t >= kScrollWindowRight || edges[i] > limit) break;
         const uint16_t glyph = layout.glyphs[i];
-        DrawScrollGlyph(&glyph, edges[i] - outlineFontB.metrics[glyph].cellIncrementX);
+        draw(glyph, edges[i] - outlineFontB.metrics[glyph].cellIncrementX);
     }
+}
+
+// The copies of a laid-out message that reach into the window, whose first
+// copy's offset is `offset`.
+struct CopyRange {
+    int32_t first = 0, last = -1;
+};
+CopyRange CopiesInWindow(const ScrollLayout& layout, double offset) {
+    if (layout.copies < 2 || layout.period <= 0) return {};
+    const double period = layout.period;
+    const double from = std::ceil((kScrollWindowLeft - offset - layout.length) / period);
+    const double to = std::floor((kScrollWindowRight - offset) / period);
+    return {static_cast<int32_t>(std::clamp(from, 1.0, double(layout.copies))),
+            static_cast<int32_t>(std::clamp(to, 0.0, double(layout.copies - 1)))};
+}
+
+// Where a message stops being shown in `room`, as a pen from its first
+// copy's start: whole copies of a short one while they fit, and of a longer
+// one what fits. A room of 0 or less shows all of it.
+double ShownUpTo(const ScrollLayout& layout, double room) {
+    if (!(room > 0)) return std::numeric_limits<double>::infinity();
+    if (layout.period <= 0) return room;
+    const double more = std::floor((room - layout.length) / layout.period);
+    if (more < 0) return room;
+    return std::min(more, double(layout.copies - 1)) * layout.period + layout.length;
 }
 
 void DrawTwoDigits(int32_t value) {
@@ -163,21 +188,35 @@ ScrollLayout LayOutScroll(std::vector<uint16_t> glyphs, double room) {
 
 void DrawScrollLayout(const ScrollLayout& layout, float offset) {
     if (layout.glyphs.empty()) return;
-    DrawScrollCopy(layout, offset);
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    const auto drawHere = [](uint16_t glyph, float left) { DrawScrollGlyph(&glyph, left); };
+    DrawScrollCopy(layout, offset, kAll, drawHere);
     // Later copies, only those that reach into the window.
-    if (layout.copies < 2 || layout.period <= 0) return;
-    const double period = layout.period;
-    const double from = std::ceil((kScrollWindowLeft - offset - layout.length) / period);
-    const double to = std::floor((kScrollWindowRight - offset) / period);
-    const auto first = static_cast<int32_t>(std::clamp(from, 1.0, double(layout.copies)));
-    const auto last = static_cast<int32_t>(std::clamp(to, 0.0, double(layout.copies - 1)));
-    for (int32_t copy = first; copy <= last; ++copy) {
-        const double shift = copy * period;
+    const CopyRange copies = CopiesInWindow(layout, offset);
+    for (int32_t copy = copies.first; copy <= copies.last; ++copy) {
+        const double shift = copy * double(layout.period);
         glPushMatrix();
         glTranslatef(static_cast<float>(shift), 0, 0);
-        DrawScrollCopy(layout, static_cast<double>(offset) + shift);
+        DrawScrollCopy(layout, static_cast<double>(offset) + shift, kAll, drawHere);
         glPopMatrix();
     }
+}
+
+void DrawScrollLayoutAt(const ScrollLayout& layout, double x, double room) {
+    if (layout.glyphs.empty()) return;
+    const double shownUpTo = ShownUpTo(layout, room);
+    const double offset = x - kScrollWindowShift;
+    auto drawCopy = [&](int32_t copy) {
+        const double shift = copy * double(layout.period);
+        // Each glyph placed from the picture's centre: its eye x is small
+        // where it shows, however far the message has come.
+        DrawScrollCopy(layout, offset + shift, shownUpTo - shift, [&](uint16_t glyph, float left) {
+            DrawScrollGlyph(&glyph, static_cast<float>(x + shift + double(left)));
+        });
+    };
+    drawCopy(0);
+    const CopyRange copies = CopiesInWindow(layout, offset);
+    for (int32_t copy = copies.first; copy <= copies.last; ++copy) drawCopy(copy);
 }
 
 void DrawScrollText(const char* text, int32_t length, float offset) {
@@ -200,6 +239,22 @@ void DrawScrollText(const char* text, int32_t length, float offset) {
 void LoadOutlineFonts() {
     BuildOutlineFont(&outlineFontA, "Arcade", EmbeddedFontA().Bytes());
     BuildOutlineFont(&outlineFontB, "Hero Of Fools", EmbeddedFontB().Bytes());
+    LayOutShowTexts();
+}
+
+void MeasureOutlineFonts() {
+    for (auto [font, faceName, bytes] :
+         {std::tuple{&outlineFontA, "Arcade", EmbeddedFontA().Bytes()},
+          std::tuple{&outlineFontB, "Hero Of Fools", EmbeddedFontB().Bytes()}}) {
+        font->listBase = 0;
+        font->faceName = faceName;
+        font->bytes = bytes;
+        font->extraListsCompiled = false;
+        // List base 0 measures and compiles nothing.
+        const platform::OutlineFontBuild build =
+            platform::BuildOutlineGlyphLists(bytes, faceName, 0, kGlyphExtrusion, font->metrics);
+        std::copy(build.hasGlyph.begin(), build.hasGlyph.end(), font->hasGlyph);
+    }
     LayOutShowTexts();
 }
 
@@ -240,18 +295,13 @@ void DrawScroller(double row) {
     DrawScrollLayout(ScrollMessageLayout(), x - kScrollWindowShift);
 }
 
-double ScrollRoom(const KeyTrack* track) {
-    if (!track || track->keyCount < 1) return 0;
-    float lowest = track->keys[0].value, highest = lowest;
-    // Every kind of key moves between its two values, never beyond them.
-    for (int32_t i = 1; i < track->keyCount; ++i) {
-        lowest = std::min(lowest, track->keys[i].value);
-        highest = std::max(highest, track->keys[i].value);
-    }
-    if (!(highest > lowest)) return 0;
-    // The message starts at the track's value: what has gone past the left
-    // edge when the track is at its smallest has passed the screen whole.
-    return std::max(0.0, -kScrollerHalfWidth - static_cast<double>(lowest));
+void DrawScrollerOnShowTime(double x, double room) {
+    glColor3f(1, 1, 1);
+    glDisable(GL_TEXTURE_2D);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, -3.0f, -8.0f);
+    DrawScrollLayoutAt(ScrollMessageLayout(), x, room);
 }
 
 char* FormatDecimal(int32_t value, char* buffer) {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/font/font_outline.h"
-
-struct KeyTrack;
+#include "render/scroll_path.h"
 
 // A built font: one display list per character the show draws (codes 0 to
 // 255 as Windows-1252, then the letters after them, see font_outline.h) and
@@ -73,6 +72,9 @@ void CompileExtraGlyphs(OutlineFont* font);
 // Builds font A and then font B from the embedded bytes. Needs the primary
 // context current.
 void LoadOutlineFonts();
+// Their metrics and characters alone, without lists or a GL context: for
+// tools that lay text out as the show would.
+void MeasureOutlineFonts();
 
 // Draws `length` bytes of `text` (-1: up to the NUL) in font A at the
 // current position, centred horizontally when asked, and leaves the
@@ -87,6 +89,11 @@ void DrawScrollText(const char* text, int32_t length, float offset);
 // The same for a laid-out message and its copies; only the glyphs near the
 // window are visited.
 void DrawScrollLayout(const ScrollLayout& layout, float offset);
+// The same with the model-view matrix at the scroller's line (x = 0) and the
+// message's start at eye x `x`, each glyph placed in double precision; of
+// the message only what passes the screen whole in `room` em is shown
+// (whole copies of a short one; all of it for a room of 0).
+void DrawScrollLayoutAt(const ScrollLayout& layout, double x, double room);
 
 // The clock MM:SS, up and to the left of the picture's centre, in the current
 // colour; clears the depth buffer first.
@@ -95,11 +102,9 @@ void DrawCountdown();
 // The scroll message along the bottom, in white, placed by the `fish.z` track
 // at `row`; clears the depth buffer first.
 void DrawScroller(double row);
-
-// How many em of a message pass the screen whole while a scroller track
-// moves from its largest value to its smallest, the message starting at the
-// track's value; 0 when the track does not move it past the screen.
-double ScrollRoom(const KeyTrack* track);
+// The same for a show fitted to a break, which places it on show time
+// (scroll_path.h): its start at eye x `x`, shown as far as `room` allows.
+void DrawScrollerOnShowTime(double x, double room);
 
 // "EINDE", centred low in the picture in font A, in the current colour.
 // Loads its own model-view matrix.

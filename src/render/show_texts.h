@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,34 @@ void LayOutShowTexts();
 const ScrollLayout& ScrollMessageLayout();
 std::span<const uint16_t> AnnouncementGlyphs();
 
+// Where the announcement says the break's length: "{break}" in the crew's
+// text, and the "07:00" of the built-in line.
+inline constexpr char kBreakPlaceholder[] = "{break}";
+
+// What the texts tell of a break asked for, once its clock has started.
+struct BreakInTexts {
+    // The break's length as the clock starts it, in place of kBreakPlaceholder.
+    double seconds = 0;
+    // For a show fitted to it, where its plan puts the timeline's 00:00
+    // from the written one, in rows: the scroller then runs on show time
+    // (scroll_path.h), laid out for the longest break, and start-up says
+    // how much of a long message the break has time for. None: the show
+    // plays as written and its scroller on its track.
+    std::optional<double> scrollShiftRows;
+};
+// Lays the texts out again for the break told, or without one (the plain
+// show: "07:00", and the scroller's room from its track). Kept through
+// later LoadShowTexts calls.
+void TellBreakInShowTexts(const std::optional<BreakInTexts>& told);
+
+// The break's length as the announcement writes it: m:ss with two-digit
+// minutes below an hour ("07:00", "12:37"), h:mm:ss from an hour on
+// ("1:30:00"); whole seconds rounded up, as the clock shows them.
+std::string FormatBreakLength(double seconds);
+
 // One line each, without the program's name, for the start-up report:
 // a file refused, characters no font has, a message longer than the show.
-const std::vector<std::string>& ShowTextProblems();
+std::vector<std::string> ShowTextProblems();
+// The last of them alone: how much of a message longer than the show it
+// scrolls; empty when it scrolls all of it.
+const std::string& ScrollMessageCut();

@@ -1,9 +1,52 @@
 #include "render/text_decoding.h"
 
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
+
+// The letters of the show's fonts that a letter and a combining mark make
+// together, as text written decomposed (macOS does) has them: each mark,
+// the letters it sits on and what each makes.
+struct Composition {
+    char32_t mark;
+    std::string_view letters;
+    std::u32string_view composed;
+};
+constexpr Composition kCompositions[] = {
+    {0x0300, "AEIOUaeiou", U"ÀÈÌÒÙàèìòù"},                              // grave
+    {0x0301, "ACEILNORSUYZaceilnorsuyz", U"ÁĆÉÍĹŃÓŔŚÚÝŹáćéíĺńóŕśúýź"},  // acute
+    {0x0302, "ACEGHIJOSUWYaceghijosuwy", U"ÂĈÊĜĤÎĴÔŜÛŴŶâĉêĝĥîĵôŝûŵŷ"},  // circumflex
+    {0x0303, "AINOUainou", U"ÃĨÑÕŨãĩñõũ"},                              // tilde
+    {0x0304, "AEIOUaeiou", U"ĀĒĪŌŪāēīōū"},                              // macron
+    {0x0306, "AEGIOUaegiou", U"ĂĔĞĬŎŬăĕğĭŏŭ"},                          // breve
+    {0x0307, "CEGIZcegz", U"ĊĖĠİŻċėġż"},                                // dot above
+    {0x0308, "AEIOUYaeiouy", U"ÄËÏÖÜŸäëïöüÿ"},                          // diaeresis
+    {0x030A, "AUau", U"ÅŮåů"},                                          // ring above
+    {0x030B, "OUou", U"ŐŰőű"},                                          // double acute
+    {0x030C, "CDELNRSTZcdelnrstz", U"ČĎĚĽŇŘŠŤŽčďěľňřšťž"},              // caron
+    {0x0326, "STst", U"ȘȚșț"},                                          // comma below
+    {0x0327, "CGKLNRSTcgklnrst", U"ÇĢĶĻŅŖŞŢçģķļņŗşţ"},                  // cedilla
+    {0x0328, "AEIUaeiu", U"ĄĘĮŲąęįų"},                                  // ogonek
+};
+static_assert([] {
+    for (const Composition& c : kCompositions) {
+        if (c.letters.size() != c.composed.size()) return false;
+    }
+    return true;
+}());
+
+// The one character `letter` and `mark` make, or 0.
+char32_t Compose(char32_t letter, char32_t mark) {
+    if (letter >= 0x80) return 0;
+    for (const Composition& c : kCompositions) {
+        if (c.mark != mark) continue;
+        const size_t at = c.letters.find(static_cast<char>(letter));
+        return at == std::string_view::npos ? 0 : c.composed[at];
+    }
+    return 0;
+}
 
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
@@ -130,18 +173,29 @@ DecodedText DecodeTextFile(std::span<const uint8_t> bytes,
         if (IsControl(c) && c != '\t') {
             return refuse("a control character (" + Hex(c) + ") at " + At(line, column));
         }
+        auto noteIfUnknown = [&](char32_t drawn, int32_t at) {
+            if (drawable(drawn)) return;
+            const auto [found, isNew] = unknownAt.try_emplace(drawn, text.unknown.size());
+            if (isNew) {
+                text.unknown.push_back({drawn, line, at, 1});
+            } else {
+                ++text.unknown[found->second].count;
+            }
+        };
+        // A mark right after its letter makes one character with it, in the
+        // letter's column.
+        if (pendingBreaks == 0 && !text.characters.empty()) {
+            if (const char32_t composed = Compose(text.characters.back(), c)) {
+                text.characters.back() = composed;
+                noteIfUnknown(composed, column - 1);
+                continue;
+            }
+        }
         text.characters.append(pendingBreaks, U' ');
         pendingBreaks = 0;
         if (c == '\t') c = U' ';
         anythingButSpace |= c != U' ';
-        if (!drawable(c)) {
-            const auto [found, isNew] = unknownAt.try_emplace(c, text.unknown.size());
-            if (isNew) {
-                text.unknown.push_back({c, line, column, 1});
-            } else {
-                ++text.unknown[found->second].count;
-            }
-        }
+        noteIfUnknown(c, column);
         text.characters.push_back(c);
         ++column;
     }

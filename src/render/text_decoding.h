@@ -30,7 +30,9 @@ struct DecodedText {
 // Decodes UTF-8 `bytes`. Refused: no characters but spaces and line breaks
 // ("empty"), a NUL byte ("a binary file"), UTF-16 ("UTF-16, not UTF-8"),
 // bytes that are no UTF-8, and control characters other than line breaks and
-// tabs; `drawable` says which characters have a glyph.
+// tabs; `drawable` says which characters have a glyph. A letter followed by
+// a combining mark (e and U+0301, as macOS writes é) is the one letter of
+// the fonts they make, where the fonts have it.
 DecodedText DecodeTextFile(std::span<const uint8_t> bytes,
                            const std::function<bool(char32_t)>& drawable);
 

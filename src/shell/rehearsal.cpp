@@ -11,6 +11,7 @@
 #include "director/crew_commands.h"
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "render/show_texts.h"
 #include "shell/crew_keys.h"
 #include "shell/failure.h"
 #include "shell/run_demo.h"
@@ -144,6 +145,16 @@ void Rehearsal::Begin() {
         std::fprintf(stderr, "interlude: %s; changes to %s are not picked up\n", error.c_str(),
                      timeline_.c_str());
     }
+    // The crew's words are rehearsed too; without them only their reload is lost.
+    for (const auto& [watch, name] : {std::pair{&scrollerWatch_, kScrollerTextName},
+                                      std::pair{&announcementWatch_, kAnnouncementTextName}}) {
+        const std::string path = std::string("res/") + name;
+        if (!watch->Watch(path, &error)) {
+            std::fprintf(stderr, "interlude: %s; changes to %s are not picked up\n", error.c_str(),
+                         path.c_str());
+        }
+    }
+    textProblems_ = ShowTextProblems();
     std::fprintf(stderr,
                  "interlude: rehearsing %s, compiled again whenever it changes. Space pauses, "
                  "Left/Right seek 5 s, Page Up/Down a minute, Home goes to the start, [ and ] "
@@ -164,8 +175,20 @@ void Rehearsal::Reload() {
     }
     UseShowTracks(compiled);
     RefitShowToTimeline(compiled.loop);
+    // The scroller's room comes from its track.
+    LayOutShowTexts();
     errors_.clear();
     std::fprintf(stderr, "interlude: %s: compiled again; its tracks play now\n", timeline_.c_str());
+}
+
+void Rehearsal::ReloadTexts() {
+    LoadShowTexts();
+    textProblems_ = ShowTextProblems();
+    for (const std::string& problem : textProblems_) {
+        std::fprintf(stderr, "interlude: %s\n", problem.c_str());
+    }
+    std::fprintf(stderr, "interlude: res/%s and res/%s read again; the show says them now\n",
+                 kScrollerTextName, kAnnouncementTextName);
 }
 
 void Rehearsal::CountFrame() {
@@ -183,6 +206,9 @@ void Rehearsal::CountFrame() {
 
 void Rehearsal::Frame(FrameRoutine frame) {
     if (watch_.Changed()) Reload();
+    // Both looked at: each forgets what it has told.
+    const bool scrollerChanged = scrollerWatch_.Changed();
+    if (announcementWatch_.Changed() || scrollerChanged) ReloadTexts();
     // The loop wraps when the music passes its end, not when a seek leaves it.
     const double now = MusicSeconds();
     if (loopSet() && lastSeconds_ < loopOut_ && now >= loopOut_) SeekTo(loopIn_);
@@ -315,6 +341,9 @@ std::vector<StatusLine> Rehearsal::Lines() const {
             lines.push_back(Coloured(said, kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
+    for (size_t i = 0; i < textProblems_.size() && i < kErrorsShown; ++i) {
+        lines.push_back(Coloured(textProblems_[i], kErrorColour));
+    }
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
         lines.push_back(Coloured(errors_[i], kErrorColour));
     }

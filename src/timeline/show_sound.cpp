@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "timeline/break_voice.h"
+
 platform::StreamHandle musicStream = 0;
 platform::StreamHandle voiceAttention = 0;
 platform::StreamHandle voiceTunnel = 0;
@@ -92,6 +94,7 @@ bool OpenAudio() {
     musicClock = {};
     musicClock.output = chosen;
     for (const ShowSound& sound : kShowSounds) *sound.handle = 0;
+    ForgetBreakVoice();
     const bool open = musicClock.output == SoundOutput::Offline ? platform::OpenOfflineMixer()
                                                                 : platform::OpenAudioOutput();
     if (!open) return false;
@@ -175,6 +178,7 @@ void StopVoiceLines() {
     for (const ShowSound& sound : kShowSounds) {
         if (sound.handle != &musicStream) platform::StopStream(*sound.handle);
     }
+    StopBreakVoiceLine();
 }
 
 namespace {

@@ -67,7 +67,8 @@ void SeekMusic(double seconds);
 // The music's length in seconds; 0 when there is no music or its file does
 // not tell.
 double MusicLengthSeconds();
-// Stops the nine voice lines; each starts from its beginning when next played.
+// Stops the nine voice lines, and the one that says a break
+// (break_voice.h); each starts from its beginning when next played.
 void StopVoiceLines();
 
 // A show fitted to a break: where the music leaves its place and goes on at

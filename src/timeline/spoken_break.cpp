@@ -52,8 +52,8 @@ std::vector<std::string_view> BreakInWords(double seconds) {
     return words;
 }
 
-std::string VoiceClipPath(std::string_view word) {
-    return "res/voice/" + std::string(word) + ".mp3";
+std::string VoiceClipPath(std::string_view word, std::string_view folder) {
+    return std::string(folder) + "/voice/" + std::string(word) + ".mp3";
 }
 
 std::string SpokenText(const std::vector<std::string_view>& words) {

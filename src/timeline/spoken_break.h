@@ -13,11 +13,13 @@
 // to the nearest (half a minute up), one at least and a day at most; hours
 // and minutes from an hour on, "and" between them; "one minute" and "one
 // hour" singular. 12:37 is {"you_have", "thirteen", "minutes"}; 2:05:00 is
-// {"you_have", "two", "hours", "and", "five", "minutes"}.
+// {"you_have", "two", "hours", "and", "five", "minutes"}. The show says the
+// time left on the break's clock as the line starts (break_voice.h): some
+// 37 s into a 12:37 break, twelve minutes.
 std::vector<std::string_view> BreakInWords(double seconds);
 
-// The file of a clip, relative to the show's folder: res/voice/<word>.mp3.
-std::string VoiceClipPath(std::string_view word);
+// The file of a clip in the show's data folder: res/voice/<word>.mp3.
+std::string VoiceClipPath(std::string_view word, std::string_view folder = "res");
 
 // The words as they are said, for a person to read: "you have twenty-two
 // minutes".

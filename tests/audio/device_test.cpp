@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "support/sound_fixtures.h"
@@ -162,6 +163,34 @@ TEST_F(Device, SeeksReadTheirPlaceAtOnceAndPausesHoldIt) {
     ASSERT_TRUE(platform::PauseAudioOutput(false));
     std::this_thread::sleep_for(300ms);
     EXPECT_NEAR(seconds() - held, 0.3, 0.1);
+}
+
+// The mixer's thread lets go of a stopped line within a block; samples given
+// meanwhile wait for that, and a play asked for then starts them.
+TEST_F(Device, ALineStoppedWhilePlayingTakesNewSamplesOnceTheMixerLetsGo) {
+    UseDriver("dummy");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    const std::vector<float> second(22050, 0.25f), halfSecond(11025, 0.25f);
+    StreamHandle line = platform::CreateStreamFromSamples(second, 1, 22050);
+    ASSERT_NE(line, 0u);
+    platform::PlayStream(line, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(platform::ReplaceStreamSamples(line, halfSecond, 1, 22050)) << "still playing";
+
+    ASSERT_TRUE(platform::StopStream(line));
+    ASSERT_TRUE(platform::ReplaceStreamSamples(line, halfSecond, 1, 22050));
+    ASSERT_TRUE(platform::PlayStream(line, false));
+    const Clock::time_point start = Clock::now();
+    while (!platform::StreamEnded(line) && Clock::now() - start < 3s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(platform::StreamEnded(line));
+    const double played = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_NEAR(played, 0.5, 0.2) << "the new half second, from its start";
+    EXPECT_EQ(platform::StreamLengthBytes(line), 11025 * 2);
+    std::this_thread::sleep_for(200ms);  // what was handed over is heard
+    EXPECT_EQ(platform::StreamBytePosition(line), 11025 * 2);
 }
 
 TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {

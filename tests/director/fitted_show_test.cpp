@@ -12,14 +12,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/image/image.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/system/file_bytes.h"
 #include "show_folder.h"
+#include "support/process.h"
 #include "support/sound_fixtures.h"
+#include "timeline/break_voice.h"
 #include "timeline/show_sound.h"
+#include "timeline/spoken_break.h"
 
 namespace {
 
@@ -352,6 +358,198 @@ TEST(NeverEndingShow, IsCapturedTo20MinutesPastTheEndItWouldHaveHad) {
                   std::string::npos)
             << run.stderrText;
     }
+}
+
+// The announcement of a show fitted to a break: the line that says the
+// plain show's seven minutes says the time left on the break's clock as
+// its cue starts it, joined from the clips under res/voice/; a missing clip
+// gives the plain line, said once. Only the voice lines are heard: no music.
+class AnnouncedBreak : public testing::Test {
+protected:
+    // The announcement to 0:40 with the line's cue at 0:37, the clock from
+    // 0:40, a section of almost all of its seven minutes, the end at 7:43.
+    static constexpr char kTimeline[] =
+        "interlude-tracks 2\n"
+        "base sync\n"
+        "loop 840 9160\n"
+        "track control1\n"
+        "    0      1     hold\n"
+        "    800    2     hold\n"
+        "    801    15    hold\n"
+        "    9200   5     hold\n"
+        "track control2\n"
+        "    0      0     hold\n"
+        "    740    3     hold\n"
+        "    742    0     hold\n"
+        "    9260   107   hold\n";
+    static constexpr double kCue = 37.0;
+    static constexpr int kFps = 10;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path source = fs::path(pattern) / "announced.tracks";
+        std::ofstream(source) << kTimeline;
+        folder_ = std::make_unique<ShowFolder>(source, ShowSounds::None);
+        fs::remove_all(pattern);
+        ASSERT_TRUE(folder_->ok()) << folder_->error();
+        fs::create_symlink(fs::path(INTERLUDE_SOURCE_DIR) / "res/you_have_7_minutes.mp3",
+                           folder_->Res("you_have_7_minutes.mp3"));
+    }
+
+    // The capture to 0:41 of the show with `args`, its sound at 22,050 Hz.
+    CapturedSound Capture(std::vector<std::string> args, std::string* said) {
+        const fs::path video = folder_->path() / "announced.mkv";
+        args.insert(args.end(), {"--capture", video, "--size", "64x36", "--fps",
+                                 std::to_string(kFps), "--to", "0:41"});
+        const ShowResult run = RunShow(*folder_, args, {"SDL_AUDIODRIVER=dummy"}, 300);
+        EXPECT_EQ(run.code, 0) << run.stderrText;
+        *said = run.stderrText;
+        CapturedSound sound;
+        std::string output;
+        EXPECT_TRUE(DecodeCaptureSound(video, 22050, &sound, &output)) << output;
+        loudness_ = Loudness(video);
+        return sound;
+    }
+
+    // The capture's integrated loudness (EBU R128) in LUFS, its two equal
+    // channels taken as one, as the line's own file is measured.
+    static double Loudness(const fs::path& file) {
+        std::string output;
+        RunCommand({"ffmpeg", "-nostats", "-hide_banner", "-i", file, "-vn", "-af",
+                    "pan=mono|c0=0.5*c0+0.5*c1,ebur128", "-f", "null", "-"},
+                   {}, std::chrono::seconds(60), &output);
+        std::smatch m;
+        if (!std::regex_search(output, m,
+                               std::regex("Integrated loudness:\\s+I:\\s+(-?[0-9.]+) LUFS"))) {
+            ADD_FAILURE() << output;
+            return 0;
+        }
+        return std::stod(m[1]);
+    }
+
+    // Where a sound is above 2 % of full scale: from its first such sample
+    // to its last, in seconds.
+    static std::pair<double, double> Heard(const CapturedSound& sound) {
+        const int16_t threshold = 655;
+        auto loud = [&](int16_t s) { return std::abs(s) > threshold; };
+        const auto first = std::find_if(sound.samples.begin(), sound.samples.end(), loud);
+        const auto last = std::find_if(sound.samples.rbegin(), sound.samples.rend(), loud);
+        if (first == sound.samples.end()) return {-1, -1};
+        return {double(first - sound.samples.begin()) / sound.rate,
+                double(sound.samples.rend() - last) / sound.rate};
+    }
+    // How alike the capture from `at` on is to `line` (at the capture's
+    // rate): the best normalised correlation within 30 ms either way (the
+    // mixer's block is 23 ms).
+    static double Likeness(const CapturedSound& sound, double at, const std::vector<float>& line) {
+        const long start = std::lround(at * sound.rate);
+        const long reach = sound.rate * 3 / 100;
+        double best = 0;
+        for (long lag = -reach; lag <= reach; ++lag) {
+            double both = 0, heard = 0, said = 0;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const long j = start + lag + long(i);
+                const double h = j >= 0 && j < long(sound.samples.size()) ? sound.samples[j] : 0;
+                both += h * line[i];
+                heard += h * h;
+                said += double(line[i]) * line[i];
+            }
+            if (heard > 0 && said > 0) best = std::max(best, both / std::sqrt(heard * said));
+        }
+        return best;
+    }
+    static std::vector<float> Decoded(const fs::path& file) {
+        std::vector<uint8_t> bytes;
+        platform::ReadFileBytes(file.string().c_str(), &bytes);
+        const auto decoder = platform::SoundDecoder::Open(bytes);
+        std::vector<float> samples(4096);
+        std::vector<float> all;
+        while (const int got = decoder ? decoder->Read(samples.data(), 4096) : 0) {
+            all.insert(all.end(), samples.begin(), samples.begin() + got);
+        }
+        return all;
+    }
+
+    static double HeardSeconds(const std::vector<float>& samples, int rate) {
+        auto loud = [](float s) { return std::abs(s) > 0.02f; };
+        const auto first = std::find_if(samples.begin(), samples.end(), loud);
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+        return double((samples.rend() - last) - (first - samples.begin())) / rate;
+    }
+
+    std::unique_ptr<ShowFolder> folder_;
+    double loudness_ = 0;
+};
+
+TEST_F(AnnouncedBreak, ItsLineSaysTheTimeLeftAsLoudAsThePlainLine) {
+    std::string said;
+    const CapturedSound plain = Capture({}, &said);
+    const double plainLoudness = loudness_;
+    const auto [plainFrom, plainTo] = Heard(plain);
+    EXPECT_NEAR(plainFrom, kCue, 0.05) << "the plain line on its cue";
+
+    // 12:37 less the 0:37 before the cue: "you have twelve minutes".
+    const CapturedSound fitted = Capture({"--for", "12:37"}, &said);
+    EXPECT_EQ(said.find("res/voice"), std::string::npos) << said;
+    ASSERT_TRUE(LoadBreakVoice((fs::path(INTERLUDE_SOURCE_DIR) / "res").string().c_str()));
+    const JoinedLine twelve = JoinVoiceClips(BreakInWords(12 * 60));
+    // Where its clips join, from the cue's frame on.
+    std::vector<double> joins;
+    double join = kCue;
+    for (std::string_view word : BreakInWords(12 * 60)) {
+        join += double(JoinVoiceClips({word}).samples.size()) / twelve.rate;
+        joins.push_back(join);
+    }
+    joins.pop_back();
+    ForgetBreakVoice();
+    const auto [from, to] = Heard(fitted);
+    EXPECT_NEAR(from, kCue, 0.05) << "on the cue's frame";
+    EXPECT_NEAR(to - from, HeardSeconds(twelve.samples, twelve.rate), 0.03);
+    EXPECT_GT(Likeness(fitted, kCue, twelve.samples), 0.9);
+    EXPECT_LT(Likeness(plain, kCue, twelve.samples), 0.5) << "the plain line says other words";
+    EXPECT_NEAR(loudness_, plainLoudness, 1.0);
+    // The clips' joins: no step beyond what the line has elsewhere.
+    ASSERT_EQ(joins.size(), 2u);
+    for (double at : joins) {
+        EXPECT_LE(
+            fitted.LargestStep(at - 0.005, at + 0.005),
+            std::max(fitted.LargestStep(from, at - 0.005), fitted.LargestStep(at + 0.005, to)))
+            << "at the join " << at << " s";
+    }
+    std::printf(
+        "the plain line %.2f s at %.1f LUFS; the fitted show's %.2f s at %.1f LUFS, %.3f alike to "
+        "its clips joined (the plain line %.3f)\n",
+        plainTo - plainFrom, plainLoudness, to - from, loudness_,
+        Likeness(fitted, kCue, twelve.samples), Likeness(plain, kCue, twelve.samples));
+}
+
+TEST_F(AnnouncedBreak, AMissingClipGivesThePlainLineSaidOnce) {
+    // The clips, but for one.
+    const fs::path voice = folder_->Res("voice");
+    fs::remove(voice);
+    fs::create_directory(voice);
+    for (const auto& entry : fs::directory_iterator(fs::path(INTERLUDE_SOURCE_DIR) / "res/voice")) {
+        if (entry.path().filename() != "twelve.mp3") {
+            fs::create_symlink(entry.path(), voice / entry.path().filename());
+        }
+    }
+    std::string said;
+    const CapturedSound plain = Capture({}, &said);
+    const auto [plainFrom, plainTo] = Heard(plain);
+    const CapturedSound fitted = Capture({"--for", "12:37"}, &said);
+    const std::string line =
+        "interlude: res/voice/twelve.mp3: missing; the announcement says its plain line "
+        "(res/you_have_7_minutes.mp3), not the break's length\n";
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+    const auto [from, to] = Heard(fitted);
+    EXPECT_NEAR(from, kCue, 0.05);
+    EXPECT_NEAR(to - from, plainTo - plainFrom, 0.01);
+    const std::vector<float> plainLine =
+        Decoded(fs::path(INTERLUDE_SOURCE_DIR) / "res/you_have_7_minutes.mp3");
+    EXPECT_GT(Likeness(fitted, kCue, plainLine), 0.9);
 }
 
 // A timeline without a loop section still gets the true clock; the show

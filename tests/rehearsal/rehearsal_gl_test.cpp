@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "ogg_vorbis.h"
 #include "platform/audio/audio.h"
 #include "render/fish_school.h"
+#include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "support/show_gl.h"
 #include "support/temporary_folder.h"
 #include "timeline/show_sound.h"
@@ -295,6 +298,39 @@ TEST_F(RehearsalTest, AnEditedTimelineIsPickedUpAndABrokenOneKeepsTheLastGoodTra
     Frame();
     EXPECT_EQ(LastFrameReading().scene, 6.0f);
     EXPECT_TRUE(rehearsal_->errors().empty());
+}
+
+// The crew's words are read again when saved: what is wrong with them goes
+// over the picture as the timeline's errors do, and goes when put right.
+TEST_F(RehearsalTest, SavedTextsAreReadAgainAndTheirProblemsShown) {
+    Advance(1.0);
+    Frame();
+    WriteText("res/scroller.txt", "Gr\xC3\xBC\xC3\x9F \xD0\x96");
+    Frame();
+    const std::string problem =
+        "res/scroller.txt: line 1, column 6: U+0416 '\xD0\x96' is in no font of the show; a "
+        "stand-in is drawn for it";
+    EXPECT_EQ(ShowTextProblems(), std::vector<std::string>{problem});
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, 6);
+    bool shown = false;
+    for (const StatusLine& line : rehearsal_->Lines()) shown |= line.text == problem;
+    EXPECT_TRUE(shown) << "over the picture";
+
+    // Renamed into place, as editors save.
+    WriteText("res/.scroller.txt.new", "Gr\xC3\xBC\xC3\x9F Gott");
+    ASSERT_EQ(std::rename("res/.scroller.txt.new", "res/scroller.txt"), 0);
+    WriteText("res/announcement.txt", "You have {break} minutes");
+    Frame();
+    EXPECT_TRUE(ShowTextProblems().empty());
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, 9);
+    EXPECT_EQ(AnnouncementGlyphs().size(), std::string("You have 07:00 minutes").size());
+    for (const StatusLine& line : rehearsal_->Lines()) EXPECT_NE(line.text, problem);
+
+    // A file taken away is the built-in words at the next start.
+    std::remove("res/scroller.txt");
+    std::remove("res/announcement.txt");
+    LoadShowTexts();
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, int32_t(std::strlen(kScrollMessage)));
 }
 
 // A save of a million bad lines (a wrong file under the timeline's name)

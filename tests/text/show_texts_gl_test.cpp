@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ protected:
     void TearDown() override {
         // The next test finds the built-in words, as a show without the files.
         showTracks[kFishZ] = savedFishZ_;
+        TellBreakInShowTexts(std::nullopt);
         LoadShowTexts((folder_ + "/none").c_str());
     }
     void Write(const char* name, const std::string& bytes) {
@@ -143,6 +145,64 @@ TEST_F(ShowTextsTest, AMessageLongerThanTheShowIsCutWhereItsTimeEndsAndSaysHowFa
     LoadShowTexts(folder_.c_str());
     EXPECT_TRUE(ShowTextProblems().empty());
     EXPECT_GT(ScrollMessageLayout().copies, 2);
+}
+
+// A show fitted to a break lays its message out for the longest break, and
+// says at start-up how far the break it starts with takes a long one.
+TEST_F(ShowTextsTest, AFittedShowLaysTheMessageOutForADayAndSaysHowFarItsBreakGoes) {
+    Keyframe keys[] = {{0, 10, INTERP_LINEAR}, {100, -36, INTERP_HOLD}};  // 0.46 em a row
+    KeyTrack track{nullptr, keys, 2};
+    showTracks[kFishZ] = &track;
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    Write("scroller.txt", words);
+    LoadShowTexts(folder_.c_str());
+    const size_t plainKept = ScrollMessageLayout().glyphs.size();
+
+    // 20 rows more: some 9 em more of it.
+    TellBreakInShowTexts(BreakInTexts{600, 20.0});
+    EXPECT_EQ(ScrollMessageLayout().glyphs.size(), words.size()) << "all of it, for a day";
+    ASSERT_EQ(ShowTextProblems().size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(ShowTextProblems()[0], m, std::regex("it scrolls ([0-9]+) of")))
+        << ShowTextProblems()[0];
+    EXPECT_GT(std::stoul(m[1]), plainKept + 5);
+    EXPECT_EQ(ScrollMessageCut(), ShowTextProblems()[0]);
+    // A break long enough for all of it says nothing.
+    TellBreakInShowTexts(BreakInTexts{3600, 3600 * 20.0});
+    EXPECT_TRUE(ShowTextProblems().empty());
+}
+
+// The announcement says the break's length where the crew wrote {break}, and
+// where the built-in line says 07:00; without a break, 07:00. A literal
+// time stays as written.
+TEST_F(ShowTextsTest, TheAnnouncementTellsTheBreakWhereItsPlaceholderStands) {
+    auto announced = [] {
+        std::string text;
+        for (uint16_t glyph : AnnouncementGlyphs()) {
+            text += glyph < 128 ? char(glyph) : '?';
+        }
+        return text;
+    };
+    const std::string shipped = (fs::path(INTERLUDE_SOURCE_DIR) / "res").string();
+    std::string builtIn = ANNOUNCEMENT_TEXT;
+    const size_t time = builtIn.find("07:00");
+    for (const char* folder : {shipped.c_str(), "/nonexistent"}) {
+        SCOPED_TRACE(folder);
+        LoadShowTexts(folder);
+        EXPECT_EQ(announced(), builtIn);
+        TellBreakInShowTexts(BreakInTexts{757, std::nullopt});
+        EXPECT_EQ(announced(), std::string(builtIn).replace(time, 5, "12:37"));
+        TellBreakInShowTexts(BreakInTexts{5400, 0.0});
+        EXPECT_EQ(announced(), std::string(builtIn).replace(time, 5, "1:30:00"));
+        TellBreakInShowTexts(std::nullopt);
+        EXPECT_EQ(announced(), builtIn);
+    }
+    Write("announcement.txt", "{break} left, not 07:00; {break}! {BREAK}");
+    LoadShowTexts(folder_.c_str());
+    TellBreakInShowTexts(BreakInTexts{59.2, std::nullopt});
+    EXPECT_EQ(announced(), "01:00 left, not 07:00; 01:00! {BREAK}");
+    EXPECT_TRUE(ShowTextProblems().empty());
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ TEST(DecodeTextFile, TurnsUtf8IntoOneLineOrRefusesIt) {
         {"the breaks that end the file go", "end\r\n\n", U"end", ""},
         {"a tab is a space", "a\tb", U"a b", ""},
         {"spaces are kept as written", "  two  ", U"  two  ", ""},
+        {"a letter and its combining mark, as macOS writes them",
+         "Zu\xCC\x88rich cafe\xCC\x81 S\xCC\xA6 z\xCC\x8C", U"Z\u00FCrich caf\u00E9 \u0218 \u017E",
+         ""},
+        {"a mark no letter of the fonts makes with its letter stays", "x\xCC\x81", U"x\u0301", ""},
+        {"a mark after a line break stays", "e\n\xCC\x81", U"e \u0301", ""},
         {"nothing", "", U"", "empty"},
         {"only breaks and spaces", " \n \t\r\n", U"", "empty"},
         {"only a byte order mark", "\xEF\xBB\xBF", U"", "empty"},
@@ -83,6 +88,11 @@ TEST(DecodeTextFile, NamesEachCharacterNoGlyphDrawsWhereItFirstStands) {
     EXPECT_EQ(text.unknown[1].line, 2);
     EXPECT_EQ(text.unknown[1].column, 5) << "a tab is one column";
     EXPECT_EQ(text.unknown[1].count, 1);
+
+    // A letter and its mark take one column.
+    const DecodedText composed = DecodeTextFile(Bytes("Cafe\xCC\x81 \xD0\x96"), InTheList);
+    ASSERT_EQ(composed.unknown.size(), 1u);
+    EXPECT_EQ(composed.unknown[0].column, 6);
 
     EXPECT_EQ(NameCharacter(U'\u0416'), "U+0416 '\xD0\x96'");
     EXPECT_EQ(NameCharacter(U'\x1B'), "U+001B");

@@ -10,6 +10,7 @@
 
 #include "platform/font/font_outline.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "timeline/key_track.h"
 
 namespace {
@@ -117,6 +118,68 @@ TEST(ScrollRoom, IsWhatLeavesThePictureWhileTheTrackMovesTheMessage) {
     EXPECT_EQ(ScrollRoom(&onScreenTrack), 0) << "the message never leaves the picture";
     EXPECT_EQ(ScrollRoom(&empty), 0);
     EXPECT_EQ(ScrollRoom(nullptr), 0);
+}
+
+TEST(FormatBreakLength, WritesTheBreakAsTheClockStartsIt) {
+    const struct {
+        double seconds;
+        const char* written;
+    } kCases[] = {
+        {420, "07:00"},    {757, "12:37"},      {756.2, "12:37"},    {5, "00:05"},
+        {0, "00:00"},      {-3, "00:00"},       {3599.5, "1:00:00"}, {5400, "1:30:00"},
+        {5999, "1:39:59"}, {86400, "24:00:00"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(FormatBreakLength(c.seconds), c.written) << c.seconds;
+}
+
+// A fitted show's scroller runs on show time: the track's own value up to its
+// end, then on at its speed for as long as the plan moves the timeline's
+// 00:00 on, and there it stops; a shorter break stops it sooner.
+TEST(ScrollOnShowTime, FollowsTheTrackThenGoesOnAtItsSpeedUntilTheShiftedEnd) {
+    Keyframe show[] = {{0, 40, INTERP_HOLD}, {800, 6.2f, INTERP_LINEAR}, {9200, -957, INTERP_HOLD}};
+    KeyTrack track{nullptr, show, 3};
+    const ScrollPath path = ScrollPathOf(&track);
+    EXPECT_EQ(path.endRow, 9200);
+    EXPECT_EQ(path.endX, -957);
+    const double speed = (6.2 + 957) / 8400;
+    EXPECT_NEAR(path.emPerRow, speed, 1e-9);
+
+    const double day = 24 * 3600 * 20.0;
+    struct Case {
+        double shift, row, x;
+    } cases[] = {
+        // The show as written: the track itself.
+        {0, 100, 40},
+        {0, 800, 6.2},
+        {0, 5000, SampleKeyTrack(&track, 5000)},
+        {0, 20000, -957},
+        // 1000 rows longer: on at its speed, then still.
+        {1000, 5000, SampleKeyTrack(&track, 5000)},
+        {1000, 9700, -957 - speed * 500},
+        {1000, 10200, -957 - speed * 1000},
+        {1000, 50000, -957 - speed * 1000},
+        // Shorter: it stops on the track.
+        {-1000, 8200, SampleKeyTrack(&track, 8200)},
+        {-1000, 9000, SampleKeyTrack(&track, 8200)},
+        // A day: some 200,000 em on, to the thousandth.
+        {day, 9200 + day, -957 - speed * day},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ScrollXOnShowTime(path, c.row, c.shift), c.x, 1e-3)
+            << "shift " << c.shift << ", row " << c.row;
+    }
+    EXPECT_EQ(ScrollRoomOnShowTime(path, 0), ScrollRoom(&track));
+    EXPECT_NEAR(ScrollRoomOnShowTime(path, 1000), ScrollRoom(&track) + speed * 1000, 1e-6);
+    EXPECT_NEAR(ScrollRoomOnShowTime(path, day), 957 + speed * day - kScrollerHalfWidth, 1e-3);
+
+    // A track that does not move the message gives it no room, and stands.
+    Keyframe still[] = {{0, 3, INTERP_HOLD}, {50, 3, INTERP_LINEAR}};
+    KeyTrack stillTrack{nullptr, still, 2}, empty{nullptr, nullptr, 0};
+    for (const KeyTrack* t : {&stillTrack, &empty}) {
+        const ScrollPath p = ScrollPathOf(t);
+        EXPECT_EQ(ScrollRoomOnShowTime(p, 1000), 0);
+        EXPECT_EQ(ScrollXOnShowTime(p, 5000, 1000), ScrollXOnShowTime(p, 0, 1000));
+    }
 }
 
 // --- Curve flattening ------------------------------------------------------------

@@ -189,6 +189,37 @@ TEST(TrackcCommand, ChecksAShowAgainstItsMusic) {
               "sound (give it with --music)\n");
 }
 
+// The crew's words under res/, as the show would take them with this
+// timeline: what it gets past with stand-ins or the built-in text is a
+// problem; how far a long message gets is said without failing.
+TEST(TrackcCommand, ChecksTheCrewsWordsToo) {
+    TemporaryResDirectory dir;
+    WriteFile("show.tracks", kSoundShow);
+    WriteMusic("res/bandesonore.ogg", kSoundShowMusicSeconds);
+    WriteFile("res/scroller.txt", "Hi \xD0\x96!");
+    WriteFile("res/announcement.txt", std::string("bin\0ary", 6));
+    TrackcRun bad = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err,
+              "res/scroller.txt: line 1, column 4: U+0416 '\xD0\x96' is in no font of the show; "
+              "a stand-in is drawn for it\n"
+              "res/announcement.txt: a binary file, not text; the built-in line is shown\n"
+              "trackc: 2 problems\n");
+
+    std::string longWords;
+    for (int i = 0; i < 2000; ++i) longWords += "word ";
+    WriteFile("res/scroller.txt", longWords);
+    WriteFile("res/announcement.txt", "You have {break} minutes, Z\xC3\xBCrich");
+    // A scroller that moves the message some 34 em past the picture.
+    WriteFile("show.tracks",
+              std::string(kSoundShow) + "track fish.z\n    0  0  linear\n    0:10.00  -40  hold\n");
+    TrackcRun good = RunTrackc({"check", "show.tracks"});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.err.rfind("res/scroller.txt: longer than the show has time for; it scrolls ", 0),
+              0u)
+        << good.err;
+}
+
 TEST(TrackcCommand, PlotsEveryTrackWithTheScenes) {
     TemporaryResDirectory dir;
     WriteFile("show.tracks", kSoundShow);

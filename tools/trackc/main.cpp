@@ -186,7 +186,11 @@ int Check(const std::vector<std::string>& args) {
     }
     trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds,
                                                         trackc::ShowVoiceLineSeconds());
+    // The crew's words, as the show would take them with this timeline.
+    const trackc::TextCheck texts = trackc::CheckShowTexts(*source);
+    check.problems.insert(check.problems.end(), texts.problems.begin(), texts.problems.end());
     for (const std::string& line : check.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!texts.scrollCut.empty()) std::fprintf(stderr, "%s\n", texts.scrollCut.c_str());
     if (!check.problems.empty()) {
         std::fprintf(stderr, "trackc: %zu problem%s\n", check.problems.size(),
                      check.problems.size() == 1 ? "" : "s");

@@ -15,6 +15,8 @@
 #include "platform/audio/sound_decoder.h"
 #include "platform/system/file_bytes.h"
 #include "render/fish_school.h"
+#include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "show_tracks_text.h"
 #include "source_track.h"
 #include "timeline/show_sound.h"
@@ -519,6 +521,18 @@ bool SoundFileSeconds(const std::string& path, double* seconds, std::string* err
     }
     *seconds = static_cast<double>(frames) / decoder->rate();
     return true;
+}
+
+TextCheck CheckShowTexts(const TrackSource& source, const char* folder) {
+    const ShowTracksFromText tracks(source);
+    MeasureOutlineFonts();
+    LoadShowTexts(folder);
+    TextCheck check;
+    check.scrollCut = ScrollMessageCut();
+    for (std::string& line : ShowTextProblems()) {
+        if (line != check.scrollCut) check.problems.push_back(std::move(line));
+    }
+    return check;
 }
 
 }  // namespace trackc

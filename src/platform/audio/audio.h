@@ -34,6 +34,15 @@ void CloseAudioOutput();
 StreamHandle CreateStreamFromFile(const char* path);
 // The same over a copy of bytes already in memory.
 StreamHandle CreateStreamFromMemory(std::span<const uint8_t> bytes);
+// The same over a copy of sound decoded before (a line joined from clips):
+// interleaved float samples of `channels` (1 or 2) at `rate`. The caller
+// decodes and joins them; the mixer only plays them.
+StreamHandle CreateStreamFromSamples(std::span<const float> samples, int channels, int rate);
+// Gives a stream made from samples a copy of others in their place, unless
+// it is playing: false then, and it plays on as it was. Its next play starts
+// at their beginning. False too for a stream made from a file.
+bool ReplaceStreamSamples(StreamHandle stream, std::span<const float> samples, int channels,
+                          int rate);
 
 // Starts the output; streams asked to play before are heard from now on.
 bool StartAudioOutput();

@@ -195,7 +195,7 @@ void PrepareSpare(Mixer& mixer, Stream& stream) {
     const int64_t start = std::max<int64_t>(0, list.places[next].to - std::llround(span));
     if (!stream.spare.StartAt(start)) {
         // A decoder that cannot get there is opened afresh, as a seek does.
-        stream.spareDecoder = SoundDecoder::Open(stream.bytes);
+        stream.spareDecoder = OpenDecoder(stream);
         if (!stream.spareDecoder) return;
         stream.spare.Init(stream.spareDecoder.get(), mixer.rate);
         if (!stream.spare.StartAt(start)) return;
@@ -226,7 +226,7 @@ bool GiveJumpList(StreamHandle handle, std::span<const StreamJump> jumps, size_t
     Mixer& mixer = *theMixer;
     ServicePending(mixer);
     if (!stream->spareDecoder) {
-        stream->spareDecoder = SoundDecoder::Open(stream->bytes);
+        stream->spareDecoder = OpenDecoder(*stream);
         if (!stream->spareDecoder) return false;
         stream->spare.Init(stream->spareDecoder.get(), mixer.rate);
     }

@@ -28,4 +28,12 @@ Stream* Lookup(StreamHandle handle) {
     return mixer->owned[index].get();
 }
 
+std::unique_ptr<SoundDecoder> OpenDecoder(const Stream& stream) {
+    if (stream.fromSamples) {
+        const DecodedSamples& d = stream.decoded;
+        return SoundDecoder::OpenSamples(d.samples, d.channels, d.rate);
+    }
+    return SoundDecoder::Open(stream.bytes);
+}
+
 }  // namespace platform::mixing

@@ -80,8 +80,18 @@ struct JumpList {
 // the mixer while InUse, from when it takes a Ready one for its crossfade.
 enum SpareState : uint8_t { kSpareFree, kSpareReady, kSpareInUse };
 
+// Sound decoded before it was given to a stream, as its decoders read it.
+struct DecodedSamples {
+    std::vector<float> samples;  // interleaved
+    int channels = 1;
+    int rate = 0;
+};
+
 struct Stream {
+    // What its decoders read: a file's bytes, or sound decoded before.
     std::vector<uint8_t> bytes;
+    DecodedSamples decoded;
+    bool fromSamples = false;
     std::unique_ptr<SoundDecoder> decoder;
     ResampledSound sound;
     int fileChannels = 1;
@@ -130,6 +140,8 @@ struct Stream {
     bool pending = false;
     bool pendingPlay = false;
     int64_t pendingFrom = 0;
+    // Samples that take the place of the stream's own once the mixer lets go.
+    std::unique_ptr<DecodedSamples> pendingSamples;
     uint32_t reportedPlay = 0;
     uint64_t reportedList = 0;
     uint64_t reportedJumps = 0;
@@ -200,5 +212,8 @@ uint32_t NextGeneration();
 StreamHandle MakeHandle(uint32_t generation, int index);
 // The stream a handle names, or null.
 Stream* Lookup(StreamHandle handle);
+
+// A new decoder over what the stream holds; null when it does not decode.
+std::unique_ptr<SoundDecoder> OpenDecoder(const Stream& stream);
 
 }  // namespace platform::mixing

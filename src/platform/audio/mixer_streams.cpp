@@ -19,7 +19,7 @@ namespace {
 bool PositionStream(Mixer& mixer, Stream& stream, int64_t frame) {
     if (!stream.decoder) return false;
     if (stream.sound.StartAt(frame)) return true;
-    stream.decoder = SoundDecoder::Open(stream.bytes);
+    stream.decoder = OpenDecoder(stream);
     if (!stream.decoder) return false;
     stream.sound.Init(stream.decoder.get(), mixer.rate);
     if (frame != 0) stream.sound.StartAt(frame);
@@ -61,9 +61,32 @@ bool RequestRelease(Mixer& mixer, Stream& stream, bool play, int64_t from) {
     return true;
 }
 
+// Opens the stream's decoder over what it holds now and learns its format.
+// False when it does not decode.
+bool OpenSound(Mixer& mixer, Stream& stream) {
+    stream.decoder = OpenDecoder(stream);
+    if (!stream.decoder) return false;
+    stream.fileChannels = stream.decoder->fileChannels();
+    stream.bytesPerSecond = double(stream.decoder->rate()) * stream.fileChannels * 2.0;
+    stream.totalFrames = stream.decoder->TotalFrames();
+    stream.sound.Init(stream.decoder.get(), mixer.rate);
+    // A spare over the old sound would fade that in at a jump.
+    stream.spareDecoder.reset();
+    stream.spareState.store(kSpareFree, std::memory_order_relaxed);
+    return true;
+}
+
+// Puts new samples in place of a stream's own, the main thread owning it.
+void TakeSamples(Mixer& mixer, Stream& stream, DecodedSamples&& samples) {
+    stream.decoded = std::move(samples);
+    stream.pendingSamples.reset();
+    OpenSound(mixer, stream);
+}
+
 // Does what waited for the mixer to let go of a stream.
 void FinishPending(Mixer& mixer, Stream& stream) {
     stream.pending = false;
+    if (stream.pendingSamples) TakeSamples(mixer, stream, std::move(*stream.pendingSamples));
     if (stream.pendingPlay) {
         PlayFrom(mixer, stream, stream.pendingFrom);
     } else if (stream.pendingFrom != 0 && PositionStream(mixer, stream, stream.pendingFrom)) {
@@ -71,19 +94,13 @@ void FinishPending(Mixer& mixer, Stream& stream) {
     }
 }
 
-StreamHandle AddStream(std::vector<uint8_t>&& bytes) {
+// Publishes a stream that holds its sound (bytes or samples) to the mixer.
+StreamHandle AddStream(std::unique_ptr<Stream> stream) {
     Mixer* mixer = theMixer.get();
     if (!mixer) return 0;
     const int index = mixer->streamCount.load(std::memory_order_relaxed);
     if (index >= kMaxStreams) return 0;
-    auto stream = std::make_unique<Stream>();
-    stream->bytes = std::move(bytes);
-    stream->decoder = SoundDecoder::Open(stream->bytes);
-    if (!stream->decoder) return 0;
-    stream->fileChannels = stream->decoder->fileChannels();
-    stream->bytesPerSecond = double(stream->decoder->rate()) * stream->fileChannels * 2.0;
-    stream->totalFrames = stream->decoder->TotalFrames();
-    stream->sound.Init(stream->decoder.get(), mixer->rate);
+    if (!OpenSound(*mixer, *stream)) return 0;
     Stream* published = stream.get();
     mixer->owned.push_back(std::move(stream));
     mixer->streams[index].store(published, std::memory_order_release);
@@ -141,14 +158,52 @@ using namespace mixing;
 
 StreamHandle CreateStreamFromFile(const char* path) {
     if (!theMixer || !path) return 0;
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, &bytes) || bytes.empty()) return 0;
-    return AddStream(std::move(bytes));
+    auto stream = std::make_unique<Stream>();
+    if (!ReadFileBytes(path, &stream->bytes) || stream->bytes.empty()) return 0;
+    return AddStream(std::move(stream));
 }
 
 StreamHandle CreateStreamFromMemory(std::span<const uint8_t> bytes) {
     if (!theMixer || bytes.empty()) return 0;
-    return AddStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    auto stream = std::make_unique<Stream>();
+    stream->bytes.assign(bytes.begin(), bytes.end());
+    return AddStream(std::move(stream));
+}
+
+StreamHandle CreateStreamFromSamples(std::span<const float> samples, int channels, int rate) {
+    if (!theMixer || samples.empty()) return 0;
+    auto stream = std::make_unique<Stream>();
+    stream->fromSamples = true;
+    stream->decoded = {{samples.begin(), samples.end()}, channels, rate};
+    return AddStream(std::move(stream));
+}
+
+bool ReplaceStreamSamples(StreamHandle handle, std::span<const float> samples, int channels,
+                          int rate) {
+    Stream* stream = Lookup(handle);
+    if (!stream || !stream->fromSamples || samples.empty()) return false;
+    DecodedSamples replacement{{samples.begin(), samples.end()}, channels, rate};
+    if (!SoundDecoder::OpenSamples(replacement.samples, channels, rate)) return false;
+    Mixer& mixer = *theMixer;
+    ServicePending(mixer);
+    switch (stream->state.load(std::memory_order_acquire)) {
+        case kPlaying:
+            return false;
+        case kStopRequested:
+            // Taken once the mixer has let go; a play asked for meanwhile
+            // starts at their beginning.
+            stream->pendingSamples = std::make_unique<DecodedSamples>(std::move(replacement));
+            stream->pendingFrom = 0;
+            if (stream->pendingPlay) stream->playStart = 0;
+            return true;
+        default:
+            TakeSamples(mixer, *stream, std::move(replacement));
+            // Its next play starts at their beginning.
+            if (stream->state.load(std::memory_order_relaxed) == kStopped) {
+                stream->state.store(kReleased, std::memory_order_release);
+            }
+            return true;
+    }
 }
 
 bool PlayStream(StreamHandle handle, bool restart) {

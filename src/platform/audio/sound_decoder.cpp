@@ -271,7 +271,47 @@ private:
     bool ended_ = false;
 };
 
+// Sound decoded before, read as it is.
+class SamplesDecoder final : public SoundDecoder {
+public:
+    SamplesDecoder(std::span<const float> samples, int channels, int rate) : samples_(samples) {
+        rate_ = rate;
+        fileChannels_ = channels;
+    }
+
+    int Read(float* out, int frames) override {
+        const size_t channels = static_cast<size_t>(fileChannels_);
+        const size_t left = samples_.size() / channels - next_;
+        const size_t count = std::min(left, static_cast<size_t>(std::max(frames, 0)));
+        std::copy_n(samples_.begin() + static_cast<ptrdiff_t>(next_ * channels), count * channels,
+                    out);
+        next_ += count;
+        return static_cast<int>(count);
+    }
+
+    bool Seek(int64_t frame) override {
+        if (frame < 0 || frame > TotalFrames()) return false;
+        next_ = static_cast<size_t>(frame);
+        return true;
+    }
+
+    int64_t TotalFrames() override {
+        return static_cast<int64_t>(samples_.size() / static_cast<size_t>(fileChannels_));
+    }
+
+private:
+    std::span<const float> samples_;
+    size_t next_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<SoundDecoder> SoundDecoder::OpenSamples(std::span<const float> samples,
+                                                        int channels, int rate) {
+    if (channels < 1 || channels > 2 || rate < kLowestRate || rate > kHighestRate) return nullptr;
+    if (samples.size() % static_cast<size_t>(channels) != 0) return nullptr;
+    return std::make_unique<SamplesDecoder>(samples, channels, rate);
+}
 
 std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return nullptr;

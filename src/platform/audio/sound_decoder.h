@@ -14,6 +14,11 @@ public:
     // opens a decoder over them; null when they do not decode. The bytes must
     // outlive the decoder.
     static std::unique_ptr<SoundDecoder> Open(std::span<const uint8_t> bytes);
+    // A decoder over sound already decoded: interleaved `samples` of
+    // `channels` (1 or 2) at `rate`; null for a format the mixer cannot play.
+    // The samples must outlive the decoder.
+    static std::unique_ptr<SoundDecoder> OpenSamples(std::span<const float> samples, int channels,
+                                                     int rate);
     virtual ~SoundDecoder() = default;
 
     int rate() const { return rate_; }
