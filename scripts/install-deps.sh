@@ -12,6 +12,7 @@ run_packages=(
   libsdl2-dev libgl-dev libglu1-mesa-dev
   libturbojpeg0-dev libspng-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libmpg123-dev
+  libmicrohttpd-dev libsodium-dev nlohmann-json3-dev libcpp-httplib-dev node-tweetnacl
   fonts-dejavu-core
 )
 # The Windows build: MinGW-w64's -posix compilers (std::thread), nasm for
@@ -22,6 +23,7 @@ windows_packages=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch
   wine wine64 xvfb xauth imagemagick zip
+  node-tweetnacl
 )
 test_packages=(
   "${run_packages[@]}"
@@ -30,6 +32,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick libx11-dev
   sox libsox-fmt-mp3 espeak-ng lame vorbis-tools ffmpeg python3 python3-fonttools
   fonts-leckerli-one python3-pil
+  chromium chromium-driver
 )
 
 [[ $# -eq 1 ]] || refuse
