@@ -157,6 +157,10 @@ std::string ClientAddress(MHD_Connection* connection) {
 // whatever its body. Zero, or the code of the refusal queued.
 unsigned Examine(ControlServer::State& server, MHD_Connection* connection, Request* request,
                  const char* url, const char* method, const char* version) {
+    if (HeaderBytes(connection, url, method, version) > kMaxHeaderBytes) {
+        Refuse(connection, 431, "the request line and headers are over 8 KiB");
+        return 431;
+    }
     const RouteVerdict route = RouteOf(url, method);
     if (route.refusal == 404) {
         Refuse(connection, 404, "no such page");
@@ -165,10 +169,6 @@ unsigned Examine(ControlServer::State& server, MHD_Connection* connection, Reque
     if (route.refusal == 405) {
         Refuse(connection, 405, std::string("this takes ") + route.allow, route.allow);
         return 405;
-    }
-    if (HeaderBytes(connection, url, method, version) > kMaxHeaderBytes) {
-        Refuse(connection, 431, "the request line and headers are over 8 KiB");
-        return 431;
     }
     std::string local;
     const std::string host = Header(connection, "Host");
