@@ -27,6 +27,7 @@
   // off still signs with the show's time.
   var clockOffset = 0;
   var lastHeard = 0;
+  var shownAt = 0;  // when the show was as the page shows it
   var refused = false;
   var status = null;
 
@@ -69,14 +70,19 @@
     $("refusal").hidden = false;
     $("refusal-title").textContent = title;
     $("refusal-text").textContent = text;
-    setLink("lost", "refused");
-    document.querySelectorAll("button, input").forEach(function (e) { e.disabled = true; });
+    setLink("refused", "refused");
+    document.querySelector("main").hidden = true;
   }
 
+  // How the show answers: "live", "waiting" (not yet, or busy), "lost" (it
+  // stopped answering: what the page shows is from then), "refused".
   function setLink(kind, text) {
-    $("link").className = "link " + kind;
+    $("link").className = "link " + (kind === "refused" ? "lost" : kind);
     $("link").textContent = text;
-    document.body.classList.toggle("lost-show", kind === "lost");
+    var lost = kind === "lost";
+    document.body.classList.toggle("lost-show", lost);
+    $("lost").hidden = !lost;
+    if (lost) $("lost").textContent = text.charAt(0).toUpperCase() + text.slice(1) + ": what this page shows is from " + (shownAt ? new Date(shownAt).toLocaleTimeString([], { hour12: false }) : "before") + ".";
   }
 
   function clockText(seconds) {
@@ -127,6 +133,7 @@
     request("GET", "/api/status").then(function (answer) {
       if (answer.code === 200) {
         lastHeard = Date.now();
+        shownAt = lastHeard - 1000 * answer.json.age;
         showStatus(answer.json);
         if (answer.json.age > 3) setLink("lost", "the show is not answering");
         else setLink("live", "live");
