@@ -7,6 +7,8 @@
 usage="run|test|windows"
 source "$(dirname "$0")/common.sh"
 
+# The console needs libmicrohttpd, libsodium, nlohmann-json and cpp-httplib,
+# and TweetNaCl, which the build puts into its page.
 run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev
@@ -16,15 +18,18 @@ run_packages=(
   fonts-dejavu-core
 )
 # The Windows build: MinGW-w64's -posix compilers (std::thread), nasm for
-# libjpeg-turbo's SIMD, dpkg-dev and xz for Debian's source packages, Wine
-# (64-bit only: wine32 breaks the launcher for 64-bit programs) for its tests.
+# libjpeg-turbo's SIMD, dpkg-dev and xz for Debian's source packages, the
+# autotools for libmicrohttpd and libsodium (whose Debian source has no
+# configure), Wine (64-bit only: wine32 breaks the launcher for 64-bit
+# programs) for its tests, and TweetNaCl for the console page it embeds.
 windows_packages=(
   build-essential cmake ninja-build pkg-config
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch
+  binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch autoconf automake libtool make
   wine wine64 xvfb xauth imagemagick zip
   node-tweetnacl
 )
+# The tests also drive the console page in Debian's Chromium.
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
