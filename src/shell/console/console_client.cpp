@@ -41,7 +41,19 @@ Reply Exchange(const ConsoleAddress& to, const RequestSigner& signer, const std:
                                        : client.Post(path, headers, body, "application/json");
     Reply reply;
     if (!result) {
-        reply.failure = httplib::to_string(result.error());
+        switch (result.error()) {
+            case httplib::Error::Connection:
+                reply.failure = "nothing listens there";
+                break;
+            case httplib::Error::ConnectionTimeout:
+                reply.failure = "no connection";
+                break;
+            case httplib::Error::Read:
+                reply.failure = "the connection ended without an answer";
+                break;
+            default:
+                reply.failure = httplib::to_string(result.error());
+        }
         return reply;
     }
     reply.code = result->status;

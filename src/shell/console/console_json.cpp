@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "app/countdown.h"
@@ -158,7 +159,8 @@ std::string StatusJson(const ConsoleStatus& status, double ageSeconds, int64_t s
     // Invalid UTF-8 in a text from the show becomes U+FFFD rather than an
     // answer that cannot be made.
     nlohmann::json json = {
-        {"time_left", std::ceil(std::max(0.0, Hundredths(status.timeLeft)))},
+        {"time_left",
+         std::isfinite(status.timeLeft) ? std::ceil(std::max(0.0, status.timeLeft)) : 0.0},
         {"clock", ClockText(status.timeLeft)},
         {"break_end", status.breakEnd.empty() ? nlohmann::json() : nlohmann::json(status.breakEnd)},
         {"state", StateName(status.state)},
