@@ -7,22 +7,29 @@
 usage="run|test|windows"
 source "$(dirname "$0")/common.sh"
 
+# The console needs libmicrohttpd, libsodium, nlohmann-json and cpp-httplib,
+# and TweetNaCl, which the build puts into its page.
 run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev
   libturbojpeg0-dev libspng-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libmpg123-dev
+  libmicrohttpd-dev libsodium-dev nlohmann-json3-dev libcpp-httplib-dev node-tweetnacl
   fonts-dejavu-core
 )
 # The Windows build: MinGW-w64's -posix compilers (std::thread), nasm for
-# libjpeg-turbo's SIMD, dpkg-dev and xz for Debian's source packages, Wine
-# (64-bit only: wine32 breaks the launcher for 64-bit programs) for its tests.
+# libjpeg-turbo's SIMD, dpkg-dev and xz for Debian's source packages, the
+# autotools for libmicrohttpd and libsodium (whose Debian source has no
+# configure), Wine (64-bit only: wine32 breaks the launcher for 64-bit
+# programs) for its tests, and TweetNaCl for the console page it embeds.
 windows_packages=(
   build-essential cmake ninja-build pkg-config
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch
+  binutils-mingw-w64-x86-64 nasm dpkg-dev xz-utils patch autoconf automake libtool make
   wine wine64 xvfb xauth imagemagick zip
+  node-tweetnacl
 )
+# The tests also drive the console page in Debian's Chromium.
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -30,6 +37,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick libx11-dev
   sox libsox-fmt-mp3 espeak-ng lame vorbis-tools ffmpeg python3 python3-fonttools
   fonts-leckerli-one python3-pil
+  chromium chromium-driver
 )
 
 [[ $# -eq 1 ]] || refuse

@@ -31,12 +31,15 @@ cd "$root"
 
 # The libraries, each after those it uses, and the static libraries the
 # show links from each, each before those it uses. SDL2 comes with a CMake package of its own, GoogleTest
-# too (cmake/SystemLibraries.cmake).
-packages=(zlib libogg libvorbis mpg123 libjpeg-turbo libspng freetype libsdl2)
+# too (cmake/SystemLibraries.cmake). The console's JSON and HTTP client
+# (nlohmann-json3, cpp-httplib) are headers alone.
+packages=(zlib libogg libvorbis mpg123 libjpeg-turbo libspng freetype libsdl2
+  libmicrohttpd libsodium nlohmann-json3 cpp-httplib)
 [[ $with_tests == yes ]] && packages+=(googletest)
 declare -A uses=([libvorbis]=libogg [libspng]=zlib [freetype]=zlib)
 declare -A links=([zlib]=z [libogg]=ogg [libvorbis]="vorbisfile vorbis" [mpg123]=mpg123
-  [libjpeg-turbo]=turbojpeg [libspng]=spng_static [freetype]=freetype)
+  [libjpeg-turbo]=turbojpeg [libspng]=spng_static [freetype]=freetype [libmicrohttpd]=microhttpd
+  [libsodium]=sodium)
 
 prefix=$deps/prefix
 toolchain=$windows_toolchain
@@ -197,6 +200,18 @@ cmake_install() {
     { tail -30 "$deps/build/$name.log" >&2; return 1; }
 }
 
+# An autotools build, configured for the toolchain's compilers, static only.
+autotools_build() {
+  local name=$1 source=$2 triple=x86_64-w64-mingw32
+  shift 2
+  rm -rf "$deps/build/$name"
+  mkdir -p "$deps/build/$name"
+  (cd "$deps/build/$name" && "$source/configure" --host=$triple --prefix="$prefix" \
+    --disable-shared --enable-static CC=$triple-gcc-posix AR=$triple-ar RANLIB=$triple-ranlib \
+    CFLAGS=-O2 "$@" && make -j"$jobs" && make install) >"$deps/build/$name.log" 2>&1 ||
+    { tail -30 "$deps/build/$name.log" >&2; return 1; }
+}
+
 # Recipes. Each builds $tree into $prefix.
 build_zlib() {
   # Debian's source lacks the Windows resource file of the DLL: the static
@@ -246,6 +261,28 @@ build_libsdl2() {
     -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   cmake_install libsdl2
 }
+build_libmicrohttpd() {
+  # The server alone: no TLS (the console signs its requests instead), no
+  # documentation, examples or tests.
+  autotools_build libmicrohttpd "$tree" --disable-https --without-gnutls --disable-doc \
+    --disable-examples --disable-curl --disable-nls --disable-dauth --disable-postprocessor
+}
+build_libsodium() {
+  # Debian's source is the project's tree without its generated configure.
+  (cd "$tree" && autoreconf -fi) >"$deps/build/libsodium-autoreconf.log" 2>&1 ||
+    { tail -30 "$deps/build/libsodium-autoreconf.log" >&2; return 1; }
+  # No stack protector: it would need MinGW's libssp beside it.
+  autotools_build libsodium "$tree" --disable-ssp --disable-pie
+}
+build_nlohmann-json3() {
+  mkdir -p "$prefix/include/nlohmann"
+  install -m644 "$tree"/single_include/nlohmann/json.hpp "$tree"/single_include/nlohmann/json_fwd.hpp \
+    "$prefix/include/nlohmann/"
+}
+build_cpp-httplib() {
+  # The header alone, without TLS (Debian's Linux library is compiled).
+  install -m644 "$tree/httplib.h" "$prefix/include/"
+}
 build_googletest() {
   cmake_build googletest "$tree" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
   cmake_install googletest
@@ -285,6 +322,7 @@ for package in "${packages[@]}"; do
     continue
   fi
   recipe=$(declare -f "build_$package" cmake_build cmake_install unpack)
+  [[ $recipe == *autotools_build* ]] && recipe+=$(declare -f autotools_build)
   key="$package $version gcc $toolchain_version $(sha256sum <"$toolchain" | cut -c1-16)"
   key+=" $(sha256sum <<<"$recipe" | cut -c1-16)"
   for used in ${uses[$package]:-}; do key+=" [${stamp[$used]}]"; done

@@ -31,6 +31,7 @@ ShowClock ClockOfMode(RunMode mode) {
         case RunMode::Help:
         case RunMode::Version:
         case RunMode::Plan:
+        case RunMode::Send:
             break;
     }
     return nullptr;

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/console/console_json.h"
+#include "shell/console/control_server.h"
+#include "shell/usage_text.h"
 #include "timeline/break_plan.h"
 
 namespace {
@@ -38,8 +40,8 @@ constexpr ModeSet kOffScreen = In(RunMode::Still) | In(RunMode::Capture);
 constexpr ModeSet kFitted = kOnScreen | kOffScreen | In(RunMode::Plan);
 // The order in which the usage and the messages name the modes.
 constexpr RunMode kModesInOrder[] = {RunMode::Show,    RunMode::Rehearse, RunMode::Still,
-                                     RunMode::Capture, RunMode::Plan,     RunMode::Help,
-                                     RunMode::Version};
+                                     RunMode::Capture, RunMode::Plan,     RunMode::Send,
+                                     RunMode::Help,    RunMode::Version};
 
 // Puts an option's value in its place in the options; false when the text
 // is no such value.
@@ -78,6 +80,21 @@ bool ReadTimeOfDay(const std::string& text, ShowOptions* options) {
 template <int ShowOptions::*width, int ShowOptions::*height>
 bool ReadSize(const std::string& text, ShowOptions* options) {
     return ParseSize(text, &(options->*width), &(options->*height));
+}
+
+template <std::string ShowOptions::*field>
+bool ReadConsoleAddress(const std::string& text, ShowOptions* options) {
+    ConsoleAddress where;
+    std::string why;
+    options->*field = text;
+    return ParseConsoleAddress(text, &where, &why);
+}
+
+bool ReadConsoleCommand(const std::string& text, ShowOptions* options) {
+    std::string body;
+    std::string why;
+    options->send = text;
+    return text == "status" || CommandBodyOfText(text, &body, &why);
 }
 
 constexpr char kNotASize[] = "is not WxH, each 16 to 16384";
@@ -145,6 +162,16 @@ const OptionRow kOptions[] = {
      .modes = In(RunMode::Plan),
      .help = "prints how the show is fitted to the break of --for or --until, one line a "
              "stretch (show time, music time, what is cut), and opens no window"},
+    {.name = "--send",
+     .value = "COMMAND",
+     .read = ReadConsoleCommand,
+     .refusal = "is not status, add [-]M:SS, until HH:MM[:SS], for M:SS|H:MM:SS, hold, release "
+                "or end",
+     .selects = RunMode::Send,
+     .modes = In(RunMode::Send),
+     .help = "sends COMMAND (status, or one of the show's commands as one argument, e.g. "
+             "\"add 5:00\") to the console of a running show and prints its status; a refusal "
+             "exits with 1, as does no answer within 5 s"},
     {.name = "--help",
      .alias = "-h",
      .selects = RunMode::Help,
@@ -229,6 +256,27 @@ const OptionRow kOptions[] = {
      .help = "the crew's commands at moments of show time, one a line: '<TIME> add [-]M:SS', "
              "'until HH:MM[:SS]', 'for M:SS|H:MM:SS', 'hold', 'release' or 'end'; with --plan, "
              "the plan after each"},
+    {.name = "--to",
+     .value = "ADDR:PORT",
+     .read = ReadConsoleAddress<&ShowOptions::sendTo>,
+     .refusal = "is not ADDR:PORT",
+     .modes = In(RunMode::Send),
+     .neededBy = In(RunMode::Send),
+     .help = "the console --send goes to"},
+    {.name = "--control",
+     .value = "[ADDR:]PORT",
+     .read = ReadConsoleAddress<&ShowOptions::control>,
+     .refusal = "is not [ADDR:]PORT (an IPv4 address of this machine, a port from 1 to 65535)",
+     .modes = In(RunMode::Show),
+     .help = "the crew's console on this port (ADDR 127.0.0.1; 0.0.0.0 for every network): "
+             "follow and steer the show from a browser; its address is printed"},
+    {.name = "--control-token",
+     .value = "FILE",
+     .read = ReadText<&ShowOptions::controlToken>,
+     .modes = In(RunMode::Show) | In(RunMode::Send),
+     .neededBy = In(RunMode::Send),
+     .help = "the crew's token (made there, readable by its owner only, when missing; without "
+             "it, a new token for this run)"},
     {.name = "--start-at",
      .value = "HH:MM[:SS]",
      .read = ReadTimeOfDay<&ShowOptions::startAt>,
@@ -238,11 +286,25 @@ const OptionRow kOptions[] = {
              "clock, so that they come out the same every time (00:00:00; a plan: now)"},
 };
 
-const OptionRow* FindOption(const std::string& arg) {
+// Two modes may give one name to options of their own (--to): the row of
+// `mode`, when it has one.
+const OptionRow* FindOption(const std::string& arg, RunMode mode = RunMode::Show) {
+    const OptionRow* found = nullptr;
     for (const OptionRow& row : kOptions) {
-        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
+        if (arg != row.name && !(row.alias && arg == row.alias)) continue;
+        if (row.modes & In(mode)) return &row;
+        if (!found) found = &row;
     }
-    return nullptr;
+    return found;
+}
+
+// The mode the command line asks for, before its options are read.
+RunMode ModeAskedFor(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        const OptionRow* row = FindOption(arg);
+        if (row && row->selects) return *row->selects;
+    }
+    return RunMode::Show;
 }
 
 const OptionRow* ModeOption(RunMode mode) {
@@ -314,11 +376,15 @@ bool CheckCombination(const GivenOptions& given, const ShowOptions& options, std
         *error = "--control-script needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
         return false;
     }
+    if (given.Has("--control-token") && options.mode == RunMode::Show && !given.Has("--control")) {
+        *error = "--control-token goes with --control or --send";
+        return false;
+    }
     if (given.Has("--start-at") && !given.Has("--until") && !given.Has("--control-script")) {
         *error = "--start-at goes with --until or --control-script";
         return false;
     }
-    if (given.Has("--to") && options.to <= options.from) {
+    if (options.mode == RunMode::Capture && given.Has("--to") && options.to <= options.from) {
         *error = "--to must come after --from";
         return false;
     }
@@ -334,49 +400,15 @@ void SettleDefaults(const GivenOptions& given, ShowOptions* options) {
     }
 }
 
-constexpr size_t kUsageWidth = 80;
-
-// The words of a text.
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// Pieces that are not to be broken, in lines of at most kUsageWidth
-// columns: the first line starts at column `start`, every further one
-// after `indent` spaces.
-std::string Wrap(const std::vector<std::string>& pieces, size_t start, size_t indent) {
-    std::string wrapped;
-    size_t column = start;
-    bool lineStarted = false;
-    for (const std::string& piece : pieces) {
-        if (lineStarted && column + 1 + piece.size() > kUsageWidth) {
-            wrapped += '\n';
-            wrapped.append(indent, ' ');
-            column = indent;
-            lineStarted = false;
-        }
-        if (lineStarted) {
-            wrapped += ' ';
-            ++column;
-        }
-        wrapped += piece;
-        column += piece.size();
-        lineStarted = true;
-    }
-    return wrapped;
-}
-
 }  // namespace
 
 bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     GivenOptions given;
     const OptionRow* modeOption = nullptr;
+    const RunMode asked = ModeAskedFor(args);
     for (size_t i = 0; i < args.size(); ++i) {
-        const OptionRow* row = FindOption(args[i]);
+        const OptionRow* row = FindOption(args[i], asked);
         if (!row) {
             *error = "unknown option '" + args[i] + "'";
             return false;

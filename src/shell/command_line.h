@@ -6,7 +6,7 @@
 
 #include "timeline/show_time.h"
 
-enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan };
+enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan, Send };
 
 // A rehearsal's timeline source when none is named, and its window.
 constexpr const char* kDefaultTimeline = "show/sync.tracks";
@@ -37,6 +37,12 @@ struct ShowOptions {
     int startAt = -1;
     // The crew's commands at moments of show time; empty for none.
     std::string controlScript;
+    // The crew's console: where it listens ("[ADDR:]PORT"; empty: none),
+    // the token's file, and what --send sends where.
+    std::string control;
+    std::string controlToken;
+    std::string send;
+    std::string sendTo;
 };
 
 // False with a one-line reason when the command line asks for nothing we do.

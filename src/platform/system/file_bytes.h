@@ -26,6 +26,13 @@ bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes, std::string* e
 // takes less than all of it.
 bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Makes a new file at `path` that only its owner can read or write (Linux:
+// mode 0600; Windows: an access list naming the owner alone) and writes
+// `bytes` to it. Never replaces what is there: false, with a one-line reason
+// that starts with the path, when anything is, or when the write fails (the
+// part-written file is removed then).
+bool CreatePrivateFile(const char* path, std::span<const uint8_t> bytes, std::string* error);
+
 // Whether something, file or folder, is at `path`.
 bool PathExists(const char* path);
 

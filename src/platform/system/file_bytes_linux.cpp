@@ -65,6 +65,21 @@ bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::strin
     return ok ? true : Fail(path, "write failed", error);
 }
 
+bool CreatePrivateFile(const char* path, std::span<const uint8_t> bytes, std::string* error) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return Fail(path, std::strerror(errno), error);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (!ok) ::unlink(path);
+    return ok ? true : Fail(path, "write failed", error);
+}
+
 bool PathExists(const char* path) {
     struct stat info = {};
     return ::stat(path, &info) == 0;

@@ -1,5 +1,6 @@
 #include "platform/system/file_bytes.h"
 
+#include <sddl.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -82,6 +83,28 @@ bool WriteFileBytes(const char* path, std::span<const uint8_t> bytes, std::strin
         done += wrote;
     }
     ok = CloseHandle(file) && ok;
+    return ok ? true : Fail(path, "write failed", error);
+}
+
+bool CreatePrivateFile(const char* path, std::span<const uint8_t> bytes, std::string* error) {
+    // A protected access list with one entry: full access for the file's
+    // owner; nothing inherited from the folder.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+        return Fail(path, SystemErrorText(GetLastError()), error);
+    }
+    SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD opened = GetLastError();
+    LocalFree(descriptor);
+    if (file == INVALID_HANDLE_VALUE) return Fail(path, SystemErrorText(opened), error);
+    DWORD wrote = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+              wrote == bytes.size();
+    ok = CloseHandle(file) && ok;
+    if (!ok) DeleteFileW(Widen(path).c_str());
     return ok ? true : Fail(path, "write failed", error);
 }
 
