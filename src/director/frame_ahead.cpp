@@ -5,7 +5,7 @@
 #include "render/fish_school.h"
 #include "render/frame_ahead.h"
 #include "render/outline_text.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 void DrawFirstFrameAhead() {

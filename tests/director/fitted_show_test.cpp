@@ -192,8 +192,7 @@ TEST_F(FittedShow, CapturesLastTheirPlanAndReachZeroAtTheBreaksEndWithEachLineOn
 std::vector<uint8_t> ClockOfStill(const fs::path& png) {
     platform::Image image;
     if (!platform::DecodeImageFile(png.c_str(), &image)) return {};
-    image.pixels.resize(image.pixels.size() * 2 / 5);
-    return image.pixels;
+    return {image.pixels.begin(), image.pixels.begin() + image.pixels.size() * 2 / 5};
 }
 
 // A moment of a show taking commands, and a moment of a show fitted to one

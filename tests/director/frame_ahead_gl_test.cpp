@@ -25,7 +25,7 @@
 #include "support/gl_call_log.h"
 #include "support/show_gl.h"
 #include "support/sound_fixtures.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

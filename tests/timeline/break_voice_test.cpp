@@ -63,7 +63,8 @@ float LargestStep(const std::vector<float>& samples, size_t from, size_t to) {
 // Integrated loudness in LUFS, as ffmpeg's ebur128 filter measures a mono
 // float WAV of the samples; NaN when it cannot tell.
 double Loudness(const std::vector<float>& samples, int rate) {
-    const std::string folder = MakeTemporaryFolder("break-voice");
+    const TemporaryFolder temporary("break-voice");
+    const std::string folder = temporary.path();
     const std::string wav = folder + "/line.wav";
     {
         std::ofstream out(wav, std::ios::binary);
@@ -184,7 +185,8 @@ TEST_F(BreakVoiceTest, AClipMissingOrDamagedGivesThePlainLineAndSaysWhich) {
     voiceSevenMinutes =
         platform::CreateStreamFromFile((kRes / "you_have_7_minutes.mp3").string().c_str());
     ASSERT_NE(voiceSevenMinutes, 0u);
-    const std::string folder = MakeTemporaryFolder("break-voice");
+    const TemporaryFolder temporary("break-voice");
+    const std::string folder = temporary.path();
     fs::create_directory(folder + "/voice");
     for (const auto& entry : fs::directory_iterator(kRes / "voice")) {
         fs::copy_file(entry.path(), fs::path(folder) / "voice" / entry.path().filename());
