@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 int32_t CountdownMinutes = kCountdownFromSeconds / 60;
 int32_t CountdownSeconds = kCountdownFromSeconds % 60;
@@ -46,6 +47,17 @@ ClockFace FaceOfSecondsLeft(double secondsLeft) {
         face.minutes = static_cast<int32_t>(left / 60);
     }
     return face;
+}
+
+std::string ClockFaceText(double secondsLeft) {
+    const ClockFace face = FaceOfSecondsLeft(secondsLeft);
+    char text[32];
+    if (face.withHours) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", face.hours, face.minutes, face.seconds);
+    } else {
+        std::snprintf(text, sizeof text, "%02d:%02d", face.minutes, face.seconds);
+    }
+    return text;
 }
 
 void StartBreakClock(double seconds, ShowClock clock) {

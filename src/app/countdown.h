@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the clock shows when the timeline starts it: 07:00, so that it reads
 // 00:00 seven minutes after the first frame of scene 2.
@@ -32,6 +33,8 @@ struct ClockFace {
 // The face for `secondsLeft`: whole seconds rounded up, so that it turns to
 // 00:00 at the end itself and not a second before; 00:00 after it.
 ClockFace FaceOfSecondsLeft(double secondsLeft);
+// The face as text, as the hall reads it: "07:00", "01:40:00".
+std::string ClockFaceText(double secondsLeft);
 
 // Seconds since the first frame, on a clock that never jumps.
 using ShowClock = double (*)();

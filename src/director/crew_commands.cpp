@@ -99,18 +99,6 @@ BreakMoment MomentNow() {
     return now;
 }
 
-// The clock's digits as the hall sees them.
-std::string ClockText(double secondsLeft) {
-    const ClockFace face = FaceOfSecondsLeft(secondsLeft);
-    char text[32];
-    if (face.withHours) {
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", face.hours, face.minutes, face.seconds);
-    } else {
-        std::snprintf(text, sizeof text, "%02d:%02d", face.minutes, face.seconds);
-    }
-    return text;
-}
-
 bool SameWay(const BreakPlan& a, const BreakPlan& b) {
     return a.fit == b.fit && a.wholePasses == b.wholePasses && a.cutPass == b.cutPass &&
            a.cutPassRows == b.cutPassRows && a.timeline.loopInRow == b.timeline.loopInRow &&
@@ -130,7 +118,7 @@ CrewStatus StatusOf(const BreakCourse& course, const BreakMoment& now,
     status.shown = true;
     status.fitted = course.plan.fit == BreakFit::Fitted;
     status.secondsLeft = SecondsLeft(course, now.clockSeconds);
-    status.clock = ClockText(status.secondsLeft);
+    status.clock = ClockFaceText(status.secondsLeft);
     status.endSecondOfDay = now.localSecondOfDay + status.secondsLeft;
     status.endSecondOfDay -= std::floor(status.endSecondOfDay / 86400.0) * 86400.0;
     status.endTime = FormatTimeOfDay(status.endSecondOfDay);

@@ -59,14 +59,7 @@ std::string Quoted(std::string_view text) {
 
 // "3:00", "1:00:00": whole seconds as a break's length is written.
 std::string Length(int seconds) {
-    char text[32];
-    if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                      seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    }
-    return text;
+    return FormatShowTime(seconds, TimeForm::WholeHours);
 }
 
 }  // namespace

@@ -14,15 +14,7 @@ constexpr double kSecondsPerDay = 24 * 3600.0;
 // "28:47", "1:02:03": a stretch of time in whole seconds, rounded up as
 // the clock rounds its time left.
 std::string Duration(double seconds) {
-    const auto whole = static_cast<long long>(std::ceil(std::fmax(0.0, seconds) - 1e-9));
-    char text[32];
-    if (whole >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                      whole % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    }
-    return text;
+    return FormatShowTime(std::ceil(std::fmax(0.0, seconds) - 1e-9), TimeForm::WholeHours);
 }
 
 std::string MusicTime(int64_t row) {

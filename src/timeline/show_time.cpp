@@ -15,9 +15,14 @@ std::string FormatShowTime(double seconds, TimeForm form) {
     // Far beyond any show, and room to spare in 64 bits.
     const double magnitude = std::fmin(std::fabs(seconds), 1e12);
     char text[48];
-    if (form == TimeForm::WholeSeconds) {
+    if (form == TimeForm::WholeSeconds || form == TimeForm::WholeHours) {
         const auto whole = static_cast<long long>(std::floor(magnitude));
-        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, whole / 60, whole % 60);
+        if (form == TimeForm::WholeHours && whole >= 3600) {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, whole / 3600,
+                          whole / 60 % 60, whole % 60);
+        } else {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, whole / 60, whole % 60);
+        }
         return text;
     }
     const long long hundredths = std::llround(magnitude * 100.0);

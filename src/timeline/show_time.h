@@ -8,6 +8,7 @@ enum class TimeForm {
     Minutes,       // "m:ss.hh", minutes past the hour too: the track source's form
     Hours,         // "m:ss.hh", and "h:mm:ss.hh" from an hour on
     WholeSeconds,  // "m:ss", the hundredths cut off
+    WholeHours,    // "m:ss", and "h:mm:ss" from an hour on, the hundredths cut off
 };
 
 // `seconds` to the hundredth (rounded; exact for whole rows at 20 a second),

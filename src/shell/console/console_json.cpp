@@ -92,18 +92,6 @@ const char* StateName(ConsoleShowState state) {
     return "playing";
 }
 
-// The clock as the hall sees it.
-std::string ClockText(double secondsLeft) {
-    const ClockFace face = FaceOfSecondsLeft(secondsLeft);
-    char text[32];
-    if (face.withHours) {
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", face.hours, face.minutes, face.seconds);
-    } else {
-        std::snprintf(text, sizeof text, "%02d:%02d", face.minutes, face.seconds);
-    }
-    return text;
-}
-
 // Seconds to the hundredth: enough for a person, and short.
 double Hundredths(double seconds) {
     return std::isfinite(seconds) ? std::round(seconds * 100.0) / 100.0 : 0.0;
@@ -166,7 +154,7 @@ std::string StatusJson(const ConsoleStatus& status, double ageSeconds, int64_t s
     nlohmann::json json = {
         {"time_left",
          std::isfinite(status.timeLeft) ? std::ceil(std::max(0.0, status.timeLeft)) : 0.0},
-        {"clock", ClockText(status.timeLeft)},
+        {"clock", ClockFaceText(status.timeLeft)},
         {"break_end", status.breakEnd.empty() ? nlohmann::json() : nlohmann::json(status.breakEnd)},
         {"state", StateName(status.state)},
         {"show_time", Hundredths(status.showTime)},
