@@ -47,7 +47,7 @@ public:
         if (!platform::DecodeImageFile(png.c_str(), &image)) return false;
         width_ = image.width;
         height_ = image.height;
-        pixels_.assign(image.pixels.begin(), image.pixels.end());
+        pixels_ = std::move(image.pixels);
         return true;
     }
     int width() const { return width_; }

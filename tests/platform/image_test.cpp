@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -433,7 +432,7 @@ TEST(ImageScale, GivesThePlainFiltersBytes) {
         const Image source = RandomImage(c.fromW, c.fromH, c.fromW * 7 + c.toH);
         Image scaled;
         ASSERT_TRUE(platform::ScaleImage(source, c.toW, c.toH, &scaled));
-        EXPECT_TRUE(std::ranges::equal(scaled.pixels, PlainAreaFilter(source, c.toW, c.toH)));
+        EXPECT_TRUE(scaled.pixels == PlainAreaFilter(source, c.toW, c.toH));
     }
 }
 
@@ -452,7 +451,7 @@ TEST(ImageMipmap, HalvesEachSideDownToOneAndRoundsPairsUp) {
     // 0 0 gives 1 where the exact mean (0.25) would round to 0.
     Image block{2, 2, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}, below;
     ASSERT_TRUE(platform::MipmapLevelBelow(block, &below));
-    EXPECT_TRUE(std::ranges::equal(below.pixels, std::vector<uint8_t>({1, 1, 1, 1})));
+    EXPECT_EQ(below.pixels, std::vector<uint8_t>({1, 1, 1, 1}));
     // Every pixel of a level wide enough to be taken four pixels at a time,
     // with some over.
     const Image wide = RandomImage(38, 6, 5);

@@ -379,7 +379,7 @@ bool ScaleImage(const Image& source, int width, int height, Image* scaled) {
         }
         const AxisTaps across = BuildAxisTaps(source.width, width);
         const AxisTaps down = BuildAxisTaps(source.height, height);
-        auto& pixels = scaled->pixels;
+        std::vector<uint8_t>& pixels = scaled->pixels;
         pixels.resize(static_cast<size_t>(width) * height * 4);
         const size_t sourceStride = static_cast<size_t>(source.width) * 4;
         const size_t stride = static_cast<size_t>(width) * 4;

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/picture_memory.h"
-
 namespace platform {
 
 // Pixels in memory order blue, green, red, alpha, colour already multiplied
@@ -20,7 +18,7 @@ namespace platform {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t, PictureAllocator<uint8_t>> pixels;
+    std::vector<uint8_t> pixels;
 };
 
 // Pictures larger than this are refused before any pixel memory is taken:
