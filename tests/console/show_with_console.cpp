@@ -27,8 +27,8 @@ bool ShowWithConsole::Start(std::string* said) {
     ProcessOptions options;
     options.setEnv = {"DISPLAY=" + display_.name(), "SDL_AUDIODRIVER=dummy"};
     options.workingDirectory = INTERLUDE_SOURCE_DIR;
-    if (!show_.Start({ShowUnderTest(), "--window", "640x360", "--for", "30:00", "--control",
-                      where_, "--control-token", folder_ / "crew.token"},
+    if (!show_.Start({ShowUnderTest(), "--window", "640x360", "--for", "30:00", "--control", where_,
+                      "--control-token", folder_ / "crew.token"},
                      options)) {
         *said = "the show did not start";
         return false;
