@@ -44,6 +44,9 @@ struct AppContext {
     // Set by a capture: ends its progress line before a message of the
     // running show (the crew's commands) takes a line of its own.
     void (*beforeMessage)() = nullptr;
+    // Set by the crew's console: the scroller's message may change while the
+    // show runs, so start-up prepares every letter of its font.
+    bool liveScrollMessage = false;
 };
 
 extern AppContext theApp;

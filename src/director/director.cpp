@@ -212,6 +212,8 @@ void InitDemo() {
     if (BreakRequested()) LoadBreakVoice();
     SetGlobalGlState();
     if (TexturesLoaded.load() < 1) DrawFirstFrameAhead();
+    // While the textures load, not in the frame that takes a new message.
+    if (theApp.liveScrollMessage) PrepareLiveScrollMessages();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (TexturesLoaded.load() < 1);

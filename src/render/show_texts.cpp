@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/countdown.h"
 #include "platform/system/file_bytes.h"
@@ -21,13 +22,13 @@ constexpr char kPlainBreak[] = "07:00";
 struct ShowText {
     const char* name;
     int64_t maxBytes;
-    const char* builtIn;  // ASCII
-    const char* instead;  // what the hall sees when the file is refused
-    OutlineFont* font;    // the font that draws it
-    bool tellsBreak;      // says the break's length where kBreakPlaceholder stands
-    std::string path{};
+    const char* builtIn;   // ASCII
+    const char* instead;   // what the hall sees when the file is refused
+    OutlineFont* font;     // the font that draws it
+    bool tellsBreak;       // says the break's length where kBreakPlaceholder stands
+    std::string source{};  // where the crew's words came from: their file, or the console
     std::u32string characters{};
-    bool fromFile = false;
+    bool fromCrew = false;
 };
 
 ShowText scroller{kScrollerTextName, kScrollerTextMaxBytes,
@@ -60,10 +61,10 @@ void ReplaceAll(std::u32string* text, std::u32string_view what, std::u32string_v
 // The text as the show draws it: the crew's or the built-in, with the
 // break's length in its place.
 std::u32string CharactersOf(const ShowText& text) {
-    std::u32string characters = text.fromFile ? text.characters : Ascii(text.builtIn);
+    std::u32string characters = text.fromCrew ? text.characters : Ascii(text.builtIn);
     if (!text.tellsBreak) return characters;
     const std::u32string placeholder = Ascii(kBreakPlaceholder);
-    if (!text.fromFile) {
+    if (!text.fromCrew) {
         // The built-in line's time is the placeholder's place.
         const size_t at = characters.find(Ascii(kPlainBreak));
         if (at != std::u32string::npos) characters.replace(at, 5, placeholder);
@@ -86,43 +87,64 @@ std::vector<uint16_t> GlyphsOf(const ShowText& text) {
     return glyphs;
 }
 
+// The crew's bytes for `text`, named `source` in what is said, checked
+// against its font: the characters, or the reason they cannot be used; and
+// a line for each character the font lacks.
+struct CheckedText {
+    std::u32string characters;
+    std::string refusal;  // "SOURCE: reason"; empty when usable
+    std::vector<std::string> findings;
+};
+
+CheckedText Check(const ShowText& text, const std::string& source, std::span<const uint8_t> bytes) {
+    CheckedText checked;
+    const DecodedText decoded =
+        DecodeTextFile(bytes, [&](char32_t c) { return FontHas(*text.font, c); });
+    if (!decoded.refusal.empty()) {
+        checked.refusal = source + ": " + decoded.refusal;
+        return checked;
+    }
+    for (size_t i = 0; i < decoded.unknown.size() && i < kUnknownCharactersNamed; ++i) {
+        const DecodedText::Unknown& u = decoded.unknown[i];
+        std::string line = source + ": line " + std::to_string(u.line) + ", column " +
+                           std::to_string(u.column) + ": " + NameCharacter(u.character) +
+                           " is in no font of the show; " + "a stand-in is drawn for it";
+        if (u.count > 1) line += " (" + std::to_string(u.count) + " times)";
+        checked.findings.push_back(line);
+    }
+    if (decoded.unknown.size() > kUnknownCharactersNamed) {
+        checked.findings.push_back(
+            source + ": and " + std::to_string(decoded.unknown.size() - kUnknownCharactersNamed) +
+            " more characters in no font of the show, drawn as stand-ins");
+    }
+    checked.characters = decoded.characters;
+    return checked;
+}
+
 void Read(const char* folder, ShowText* text) {
-    text->path = std::string(folder) + "/" + text->name;
+    text->source = std::string(folder) + "/" + text->name;
     text->characters.clear();
-    text->fromFile = false;
+    text->fromCrew = false;
     // A missing file is the plain show: the built-in words, nothing said.
-    if (!platform::PathExists(text->path.c_str())) return;
+    if (!platform::PathExists(text->source.c_str())) return;
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::ReadFileBytes(text->path.c_str(), &bytes, &error, text->maxBytes)) {
+    if (!platform::ReadFileBytes(text->source.c_str(), &bytes, &error, text->maxBytes)) {
         // A file over the limit is refused before a byte of it is read.
         if (error.ends_with("file too large")) {
-            error = text->path + ": more than " + std::to_string(text->maxBytes) + " bytes";
+            error = text->source + ": more than " + std::to_string(text->maxBytes) + " bytes";
         }
         problems.push_back(error + "; " + text->instead);
         return;
     }
-    const DecodedText decoded =
-        DecodeTextFile(bytes, [&](char32_t c) { return FontHas(*text->font, c); });
-    if (!decoded.refusal.empty()) {
-        problems.push_back(text->path + ": " + decoded.refusal + "; " + text->instead);
+    CheckedText checked = Check(*text, text->source, bytes);
+    if (!checked.refusal.empty()) {
+        problems.push_back(checked.refusal + "; " + text->instead);
         return;
     }
-    for (size_t i = 0; i < decoded.unknown.size() && i < kUnknownCharactersNamed; ++i) {
-        const DecodedText::Unknown& u = decoded.unknown[i];
-        std::string line = text->path + ": line " + std::to_string(u.line) + ", column " +
-                           std::to_string(u.column) + ": " + NameCharacter(u.character) +
-                           " is in no font of the show; " + "a stand-in is drawn for it";
-        if (u.count > 1) line += " (" + std::to_string(u.count) + " times)";
-        problems.push_back(line);
-    }
-    if (decoded.unknown.size() > kUnknownCharactersNamed) {
-        problems.push_back(text->path + ": and " +
-                           std::to_string(decoded.unknown.size() - kUnknownCharactersNamed) +
-                           " more characters in no font of the show, drawn as stand-ins");
-    }
-    text->characters = decoded.characters;
-    text->fromFile = true;
+    problems.insert(problems.end(), checked.findings.begin(), checked.findings.end());
+    text->characters = std::move(checked.characters);
+    text->fromCrew = true;
 }
 
 // The em of the scroller's message that pass the screen whole: from its
@@ -147,7 +169,7 @@ std::string SayWhereTheMessageIsCut() {
     }
     if (kept >= scrollLayout.glyphsGiven) return {};
     const size_t from = static_cast<size_t>(std::max(0, kept - 24));
-    return (scroller.fromFile ? scroller.path : std::string("the built-in scroll message")) +
+    return (scroller.fromCrew ? scroller.source : std::string("the built-in scroll message")) +
            ": longer than the show has time for; it scrolls " + std::to_string(kept) + " of its " +
            std::to_string(scrollLayout.glyphsGiven) + " characters, to \"..." +
            EncodeUtf8(std::u32string_view(characters).substr(from, kept - from)) + "\"";
@@ -172,6 +194,30 @@ void LoadShowTexts(const char* folder) {
     Read(folder, &scroller);
     Read(folder, &announcement);
     LayOutShowTexts();
+}
+
+LiveMessageAnswer SetScrollMessage(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (static_cast<int64_t>(text.size()) > scroller.maxBytes) {
+        return {false, std::string(kLiveMessageName) + ": more than " +
+                           std::to_string(scroller.maxBytes) + " bytes"};
+    }
+    CheckedText checked = Check(scroller, kLiveMessageName, {bytes, text.size()});
+    if (!checked.refusal.empty()) return {false, checked.refusal};
+    scroller.source = kLiveMessageName;
+    scroller.characters = std::move(checked.characters);
+    scroller.fromCrew = true;
+    // Laid out where the old one was: the scroller keeps its place.
+    LayOutShowTexts();
+    LiveMessageAnswer answer{true, "the scroller says it now, " +
+                                       std::to_string(scroller.characters.size()) + " characters"};
+    for (const std::string& line : checked.findings) answer.said += "; " + line;
+    if (!scrollCut.empty()) answer.said += "; " + scrollCut;
+    return answer;
+}
+
+void PrepareLiveScrollMessages() {
+    CompileExtraGlyphs(scroller.font);
 }
 
 void TellBreakInShowTexts(const std::optional<BreakInTexts>& told) {

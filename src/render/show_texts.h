@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/outline_text.h"
@@ -28,6 +29,24 @@ void LoadShowTexts(const char* folder = "res");
 // Lays the texts in use out again in the fonts as they are built now; the
 // built-in texts until LoadShowTexts has read the crew's.
 void LayOutShowTexts();
+
+// The scroller's message set while the show runs, from the crew's console:
+// UTF-8, checked as res/scroller.txt is (its size limit, control
+// characters, the characters no font has), and laid out at once in place
+// of the message in use, which keeps its place on the screen. The file is
+// not written: the message lasts for this run, or until LoadShowTexts.
+inline constexpr char kLiveMessageName[] = "the console's message";
+struct LiveMessageAnswer {
+    bool accepted = false;
+    // Accepted: how long it is, the characters no font has, how much of a
+    // long one the show has time for. Refused: the reason; nothing changed.
+    std::string said;
+};
+LiveMessageAnswer SetScrollMessage(std::string_view text);
+// Builds the scroller font's letters beyond the code page ahead, which a
+// message that needs them would otherwise build in its frame (some 100 ms
+// on a slow machine). A GL context is current.
+void PrepareLiveScrollMessages();
 
 const ScrollLayout& ScrollMessageLayout();
 std::span<const uint16_t> AnnouncementGlyphs();

@@ -1,7 +1,9 @@
 // The console page in a real browser: Debian's Chromium, headless, driven
-// through chromedriver's WebDriver, against the console in-process with a
-// stand-in for the frame loop. Screenshots at a phone's and a laptop's size
-// go to the folder INTERLUDE_CONSOLE_SCREENSHOTS names, when it is set.
+// through chromedriver's WebDriver, against the show in its window, and
+// against the console in-process with a stand-in for the frame loop where
+// the show is to answer as a test wants. Screenshots at a phone's and a
+// laptop's size go to the folder INTERLUDE_CONSOLE_SCREENSHOTS names, when
+// it is set.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,9 +15,7 @@
 #include <regex>
 
 #include "console/console_fixture.h"
-#include "platform/network/network.h"
-#include "support/process.h"
-#include "support/temporary_folder.h"
+#include "console/show_with_console.h"
 
 namespace {
 
@@ -23,17 +23,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr char kElement[] = "element-6066-11e4-a52e-4f735466cecf";
-
-uint16_t FreePort() {
-    platform::SocketHandle socket = platform::kNoSocket;
-    std::string error;
-    if (!platform::OpenListeningSocket("127.0.0.1", 0, &socket, &error)) return 0;
-    std::string address;
-    uint16_t port = 0;
-    platform::LocalAddressOf(socket, &address, &port);
-    platform::CloseSocket(socket);
-    return port;
-}
 
 // One Chromium, driven by WebDriver.
 class Browser {
@@ -45,17 +34,18 @@ public:
         }
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(30, 0);
-        for (int i = 0; i < 100 && !client_->Get("/status"); ++i) std::this_thread::sleep_for(100ms);
+        for (int i = 0; i < 100 && !client_->Get("/status"); ++i)
+            std::this_thread::sleep_for(100ms);
         const json options = {
             {"binary", "/usr/bin/chromium"},
             {"args",
              {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-background-networking", "--disable-component-update", "--disable-sync",
               "--hide-scrollbars", "--user-data-dir=" + profile}}};
-        const json session = Call("POST", "/session",
-                                  {{"capabilities",
-                                    {{"alwaysMatch",
-                                      {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}});
+        const json session = Call(
+            "POST", "/session",
+            {{"capabilities",
+              {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}});
         session_ = session.value("sessionId", "");
         return !session_.empty();
     }
@@ -64,15 +54,18 @@ public:
         driver_.Kill();
     }
 
-    json Call(const std::string& method, const std::string& path, const json& body = json::object()) {
-        httplib::Result result = method == "GET"      ? client_->Get(path)
-                                 : method == "DELETE" ? client_->Delete(path)
-                                                      : client_->Post(path, body.dump(), "application/json");
+    json Call(const std::string& method, const std::string& path,
+              const json& body = json::object()) {
+        httplib::Result result = method == "GET" ? client_->Get(path)
+                                 : method == "DELETE"
+                                     ? client_->Delete(path)
+                                     : client_->Post(path, body.dump(), "application/json");
         if (!result) return json();
         const json answer = json::parse(result->body, nullptr, false);
         return answer.is_object() && answer.contains("value") ? answer["value"] : json();
     }
-    json Session(const std::string& method, const std::string& path, const json& body = json::object()) {
+    json Session(const std::string& method, const std::string& path,
+                 const json& body = json::object()) {
         return Call(method, "/session/" + session_ + path, body);
     }
     void Open(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
@@ -82,13 +75,17 @@ public:
     }
     std::string Element(const std::string& css) {
         const json found = Session("POST", "/element", {{"using", "css selector"}, {"value", css}});
-        return found.is_object() && found.contains(kElement) ? found[kElement].get<std::string>() : "";
+        return found.is_object() && found.contains(kElement) ? found[kElement].get<std::string>()
+                                                             : "";
     }
     std::string Text(const std::string& css) {
         const json text = Session("GET", "/element/" + Element(css) + "/text");
         return text.is_string() ? text.get<std::string>() : "";
     }
     void Click(const std::string& css) { Session("POST", "/element/" + Element(css) + "/click"); }
+    void Type(const std::string& css, const std::string& text) {
+        Session("POST", "/element/" + Element(css) + "/value", {{"text", text}});
+    }
     // The text of `css` once it matches `pattern`, or what it was after 10 s.
     std::string WaitForText(const std::string& css, const std::string& pattern) {
         std::string text;
@@ -135,6 +132,57 @@ protected:
     std::string page;
 };
 
+// Seconds from midnight of "HH:MM:SS" in `text`; -1 without one.
+int SecondOfDay(const std::string& text) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("(\\d\\d):(\\d\\d):(\\d\\d)"))) return -1;
+    return std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
+}
+
+TEST(ConsolePageOnTheShow, MovesTheShowsEndAndSetsItsMessage) {
+    ShowWithConsole crew;
+    std::string said;
+    ASSERT_TRUE(crew.Start(&said)) << said;
+    TemporaryFolder profile{"console-browser"};
+    Browser browser;
+    ASSERT_TRUE(browser.Start(profile.path())) << "no chromium and chromedriver?";
+    browser.Resize(390, 844);
+    browser.Open("http://" + crew.where() + "/#token=" + crew.token());
+    EXPECT_EQ(browser.WaitForText("#link", "^live$"), "live");
+    EXPECT_EQ(browser.WaitForText("#state", "playing"), "playing");
+    const nlohmann::json before = crew.Status();
+    ASSERT_TRUE(before.is_object());
+    EXPECT_EQ(browser.WaitForText("#end", before["break_end"].get<std::string>()),
+              "ends at " + before["break_end"].get<std::string>());
+
+    browser.Click("#add");
+    EXPECT_NE(browser.WaitForText("#answer", "^\\+1 min: ").find("+1 min: "), std::string::npos)
+        << browser.Text("#answer");
+    const nlohmann::json after = crew.Status();
+    ASSERT_TRUE(after.is_object());
+    EXPECT_EQ((SecondOfDay(after["break_end"]) - SecondOfDay(before["break_end"]) + 86400) % 86400,
+              60)
+        << before << after;
+    EXPECT_EQ(browser.WaitForText("#end", after["break_end"].get<std::string>()),
+              "ends at " + after["break_end"].get<std::string>());
+
+    browser.Type("#message",
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e aus der Regie!");
+    browser.Click("#message-send");
+    EXPECT_EQ(browser.WaitForText("#answer", "^message: the"),
+              "message: the scroller says it now, 20 characters");
+    browser.Screenshot("console-show-phone.png");
+    browser.Resize(1366, 768);
+    std::this_thread::sleep_for(300ms);
+    browser.Screenshot("console-show-laptop.png");
+    EXPECT_NE(crew.show().Stderr().find("message (the console, from 127.0.0.1): the scroller"),
+              std::string::npos)
+        << crew.show().Stderr();
+    EXPECT_TRUE(crew.show().Running());
+    crew.show().Kill();
+}
+
 TEST_F(ConsolePage, FollowsTheShowAndSendsSignedCommands) {
     browser.Resize(390, 844);
     browser.Open(page + "#token=" + kTestToken);
@@ -178,7 +226,8 @@ TEST_F(ConsolePage, FollowsTheShowAndSendsSignedCommands) {
 TEST_F(ConsolePage, AWrongTokenIsRefusedClearly) {
     browser.Resize(390, 844);
     browser.Open(page + "#token=not-the-crews-token-0123456789");
-    EXPECT_EQ(browser.WaitForText("#refusal-title", "refuses"), "The show refuses this page's token");
+    EXPECT_EQ(browser.WaitForText("#refusal-title", "refuses"),
+              "The show refuses this page's token");
     EXPECT_NE(browser.Text("#refusal-text").find("wrong signature"), std::string::npos);
     browser.Screenshot("console-phone-refused.png");
     EXPECT_TRUE(console.show->Received().empty());

@@ -30,7 +30,10 @@ void FakeShow::Run() {
                 }
                 int minutes = 0;
                 int seconds = 0;
-                if (std::sscanf(command.text.c_str(), "add %d:%d", &minutes, &seconds) == 2) {
+                if (command.kind == ConsoleCommandKind::Message) {
+                    channel_->Answer(command.id, {true, "the stand-in scrolls it"});
+                } else if (std::sscanf(command.text.c_str(), "add %d:%d", &minutes, &seconds) ==
+                           2) {
                     added += minutes < 0 || command.text[4] == '-' ? minutes * 60.0 - seconds
                                                                    : minutes * 60.0 + seconds;
                     channel_->Answer(command.id,

@@ -20,7 +20,8 @@ constexpr char kTestToken[] = "crew-token-for-the-tests-0123456789abcdef";
 
 // The frame loop's stand-in: publishes a status 60 times a second and
 // answers each command by a toy rule (add M:SS moves the end, hold and
-// release hold, anything else is refused), keeping the texts that came.
+// release hold, a message is taken, anything else is refused), keeping the
+// texts that came.
 class FakeShow {
 public:
     explicit FakeShow(ControlChannel* channel);

@@ -201,6 +201,7 @@ TEST(ConsoleRequest, EachPathTakesOneMethod) {
     EXPECT_EQ(RouteOf("/", "GET").route, ConsoleRoute::Page);
     EXPECT_EQ(RouteOf("/api/status", "GET").route, ConsoleRoute::Status);
     EXPECT_EQ(RouteOf("/api/command", "POST").route, ConsoleRoute::Command);
+    EXPECT_EQ(RouteOf("/api/message", "POST").route, ConsoleRoute::Message);
     EXPECT_EQ(RouteOf("/api/command", "GET").refusal, 405);
     EXPECT_STREQ(RouteOf("/api/command", "GET").allow, "POST");
     EXPECT_EQ(RouteOf("/", "HEAD").refusal, 405);

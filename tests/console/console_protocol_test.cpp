@@ -145,14 +145,61 @@ TEST_F(ConsoleProtocol, EachCommandHasItsShape) {
     EXPECT_EQ(console.show->Received(), taken);
 }
 
-TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatusAndIsLogged) {
+TEST_F(ConsoleProtocol, AMessageIsCheckedAsTheScrollersFileIs) {
+    const std::string invalidUtf8 = "{\"text\": \"caf\xC3\"}";
+    struct MessageCase {
+        const char* name;
+        std::string body;
+        int code;
+        const char* error;
+    };
+    const std::vector<MessageCase> cases = {
+        {"good text", R"({"text": "Größte Grüße an alle, bis 22 Uhr!"})", 200, ""},
+        {"lines and tabs", R"({"text": "one\ntwo\tthree"})", 200, ""},
+        {"a character no font has", R"({"text": "\u043f\u0440\u0438\u0432\u0435\u0442"})", 200, ""},
+        {"too long", "{\"text\": \"" + std::string(4100, 'x') + "\"}", 413, "over 4 KiB"},
+        {"invalid UTF-8", invalidUtf8, 400, "not UTF-8 (byte 0xC3"},
+        {"a lone surrogate", R"({"text": "\ud800"})", 400, "not JSON"},
+        {"a control character", R"({"text": "bell\u0007"})", 400,
+         "a control character (U+0007) at line 1, column 5"},
+        {"a NUL", R"({"text": "a\u0000b"})", 400, "binary"},
+        {"empty", R"({"text": " \n "})", 400, "empty"},
+        {"not a string", R"({"text": 5})", 400, "not a string"},
+        {"another field", R"({"text": "hi", "x": "1"})", 400, "not {\"text\""},
+        {"not an object", R"(["hi"])", 400, "not {\"text\""},
+    };
+    std::vector<std::string> taken;
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestResponse response =
+            Ask(console.port, {.method = "POST", .path = "/api/message", .body = c.body});
+        EXPECT_EQ(response.code, c.code) << response.body;
+        if (c.code == 200) {
+            taken.push_back(nlohmann::json::parse(c.body)["text"]);
+            EXPECT_EQ(response.json.value("said", ""), "the stand-in scrolls it");
+        }
+        if (*c.error) {
+            EXPECT_NE(response.json.value("error", "").find(c.error), std::string::npos)
+                << response.body;
+        }
+    }
+    // Only the texts the show could take reach it, as they were sent.
+    EXPECT_EQ(console.show->Received(), taken);
+    EXPECT_EQ(Ask(console.port, {.path = "/api/message"}).code, 405);
+    EXPECT_EQ(
+        Ask(console.port,
+            {.method = "POST", .path = "/api/message", .body = R"({"text": "hi"})", .sign = false})
+            .code,
+        401);
+}
+
+// What the show writes of each command is its own (console_show_test).
+TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatus) {
     const TestResponse before = Ask(console.port, {});
     ASSERT_EQ(before.code, 200);
-    testing::internal::CaptureStderr();
     const TestResponse after =
         Ask(console.port,
             {.method = "POST", .path = "/api/command", .body = CommandBody("add", "5:00")});
-    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(after.code, 200) << after.body;
     // Five minutes more, less the moment between the two requests.
     const double moved =
@@ -165,9 +212,6 @@ TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatusAndIsLogged) {
         EXPECT_TRUE(after.json.contains(field)) << field;
     }
     EXPECT_EQ(after.json["plan"].size(), 4u);
-    EXPECT_NE(log.find("the console, from 127.0.0.1: add 5:00: the break ends 5:00 later"),
-              std::string::npos)
-        << log;
 }
 
 TEST_F(ConsoleProtocol, AReplayedRequestIsRefused) {

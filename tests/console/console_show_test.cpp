@@ -4,62 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
+#include "console/console_fixture.h"
 #include "console/hostile_clients.h"
+#include "console/show_with_console.h"
 #include "platform/network/network.h"
-#include "support/private_display.h"
-#include "support/process.h"
-#include "support/temporary_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A port nobody listens on now.
-uint16_t FreePort() {
-    platform::SocketHandle socket = platform::kNoSocket;
-    std::string error;
-    if (!platform::OpenListeningSocket("127.0.0.1", 0, &socket, &error)) return 0;
-    std::string address;
-    uint16_t port = 0;
-    platform::LocalAddressOf(socket, &address, &port);
-    platform::CloseSocket(socket);
-    return port;
-}
-
-std::string ReadToken(const std::string& path) {
-    std::string token;
-    std::getline(std::ifstream(path), token);
-    return token;
-}
-
 TEST(ShowConsole, TheCrewFollowsTheShowWhileTheNetworkAttacksIt) {
-    PrivateDisplay display(1280, 720);
-    ASSERT_TRUE(display.ok());
-    TemporaryFolder folder("show-console");
-    const uint16_t port = FreePort();
-    const std::string where = "127.0.0.1:" + std::to_string(port);
-    ChildProcess show;
-    ProcessOptions options;
-    options.setEnv = {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"};
-    options.workingDirectory = INTERLUDE_SOURCE_DIR;
-    ASSERT_TRUE(show.Start({ShowUnderTest(), "--window", "640x360", "--for", "30:00", "--control",
-                            where, "--control-token", folder / "crew.token"},
-                           options));
-    // Its address comes before any window, with the token in its fragment.
-    const auto start = std::chrono::steady_clock::now();
-    while (show.Stdout().find("#token=") == std::string::npos &&
-           std::chrono::steady_clock::now() - start < 20s) {
-        std::this_thread::sleep_for(50ms);
-    }
-    const std::string token = ReadToken(folder / "crew.token");
-    ASSERT_NE(show.Stdout().find("http://" + where + "/#token=" + token), std::string::npos)
-        << show.Stdout() << show.Stderr();
+    ShowWithConsole crew;
+    std::string said;
+    ASSERT_TRUE(crew.Start(&said)) << said;
     // The show's first frames.
     std::this_thread::sleep_for(5s);
 
-    const HostileReport report = RunHostileClients(port, token);
+    const uint16_t port = static_cast<uint16_t>(std::stoi(crew.where().substr(10)));
+    const HostileReport report = RunHostileClients(port, crew.token());
     EXPECT_EQ(report.crewAnswered, report.crewAsked);
     EXPECT_GT(report.crewAsked, 20);
     EXPECT_LT(report.slowestCrewAnswer, 1.0);
@@ -75,15 +40,76 @@ TEST(ShowConsole, TheCrewFollowsTheShowWhileTheNetworkAttacksIt) {
     // `--send status` answers within a second.
     const auto asked = std::chrono::steady_clock::now();
     std::string output;
-    EXPECT_EQ(RunCommand({ShowUnderTest(), "--send", "status", "--to", where, "--control-token",
-                          folder / "crew.token"},
-                         {}, 10s, &output),
-              0)
-        << output;
+    EXPECT_EQ(crew.Send("status", &output), 0) << output;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 1.0);
     EXPECT_NE(output.find("\"time_left\""), std::string::npos) << output;
-    EXPECT_TRUE(show.Running()) << show.Stderr();
-    show.Kill();
+    EXPECT_TRUE(crew.show().Running()) << crew.show().Stderr();
+    crew.show().Kill();
+}
+
+// Seconds from midnight of "HH:MM:SS".
+int SecondOfDay(const nlohmann::json& time) {
+    int h = 0, m = 0, s = 0;
+    if (!time.is_string() ||
+        std::sscanf(time.get<std::string>().c_str(), "%d:%d:%d", &h, &m, &s) != 3) {
+        return -1;
+    }
+    return h * 3600 + m * 60 + s;
+}
+
+TEST(ShowConsole, TheShowDoesWhatTheCrewSendsAndSaysWhyWhenItCannot) {
+    ShowWithConsole crew;
+    std::string said;
+    ASSERT_TRUE(crew.Start(&said)) << said;
+    std::this_thread::sleep_for(3s);
+    const nlohmann::json before = crew.Status();
+    ASSERT_TRUE(before.is_object());
+    ASSERT_EQ(before["state"], "playing") << before;
+
+    std::string output;
+    EXPECT_EQ(crew.Send("add 5:00", &output), 0) << output;
+    const nlohmann::json answer = nlohmann::json::parse(output, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << output;
+    EXPECT_FALSE(answer.value("said", "").empty()) << output;
+    const nlohmann::json after = crew.Status();
+    ASSERT_TRUE(after.is_object());
+    // Five minutes more, less the seconds between the two statuses.
+    const double moved = after["time_left"].get<double>() - before["time_left"].get<double>();
+    EXPECT_GT(moved, 290) << before << after;
+    EXPECT_LE(moved, 301) << before << after;
+    EXPECT_EQ((SecondOfDay(after["break_end"]) - SecondOfDay(before["break_end"]) + 86400) % 86400,
+              300)
+        << before << after;
+
+    // Refused by the show, with its reason: nothing is held.
+    EXPECT_EQ(crew.Send("release", &output), 1) << output;
+    EXPECT_NE(output.find("refused: "), std::string::npos) << output;
+    EXPECT_NE(output.find("the clock is not held"), std::string::npos) << output;
+    EXPECT_EQ(SecondOfDay(crew.Status()["break_end"]), SecondOfDay(after["break_end"]));
+
+    // The scroller's message, checked against the show's fonts.
+    const uint16_t port = static_cast<uint16_t>(std::stoi(crew.where().substr(10)));
+    auto message = [&](const std::string& body) {
+        return Ask(port,
+                   {.method = "POST", .path = "/api/message", .body = body, .token = crew.token()});
+    };
+    const TestResponse set = message(R"({"text": "Gr\u00fc\u00dfe, \u043f!"})");
+    EXPECT_EQ(set.code, 200) << set.body;
+    EXPECT_EQ(set.json.value("said", ""),
+              "the scroller says it now, 9 characters; the console's message: line 1, column 8: "
+              "U+043F '\xD0\xBF' is in no font of the show; a stand-in is drawn for it")
+        << set.body;
+    EXPECT_EQ(message(R"({"text": "bell\u0007"})").code, 400);
+
+    // All said on the show's standard error, with where they came from.
+    const std::string log = crew.show().Stderr();
+    EXPECT_NE(log.find("message (the console, from 127.0.0.1): the scroller says it now"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("add 5:00 (the console, from 127.0.0.1)"), std::string::npos) << log;
+    EXPECT_NE(log.find("release (the console, from 127.0.0.1) refused"), std::string::npos) << log;
+    EXPECT_TRUE(crew.show().Running()) << log;
+    crew.show().Kill();
 }
 
 TEST(ShowConsole, AConsoleThatCannotStartEndsTheShowBeforeAnyWindow) {

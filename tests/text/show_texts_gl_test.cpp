@@ -119,6 +119,33 @@ TEST_F(ShowTextsTest, ACharacterNoFontHasIsNamedWhereItStandsAndDrawnAsTheStandI
     EXPECT_EQ(AnnouncementGlyphs().size(), 500u);
 }
 
+TEST_F(ShowTextsTest, AMessageSetWhileTheShowRunsIsCheckedAsItsFileAndReplacesTheScroller) {
+    LoadShowTexts(folder_.c_str());
+    const LiveMessageAnswer set = SetScrollMessage("Z\xC3\xBCrich\n\xD0\x96\xD0\x96");
+    EXPECT_TRUE(set.accepted);
+    EXPECT_EQ(set.said,
+              "the scroller says it now, 9 characters; the console's message: line 2, column 1: "
+              "U+0416 '\xD0\x96' is in no font of the show; a stand-in is drawn for it (2 times)");
+    const std::vector<uint16_t> glyphs = GlyphsOfFontB(U"Z\u00FCrich \u0416\u0416");
+    EXPECT_EQ(std::vector<uint16_t>(ScrollMessageLayout().glyphs.begin(),
+                                    ScrollMessageLayout().glyphs.begin() + glyphs.size()),
+              glyphs);
+    // Refused, the message in use stays.
+    for (const auto& [text, why] :
+         {std::pair<std::string, std::string>{"bell\x07", "a control character (U+0007)"},
+          {"caf\xC3", "not UTF-8 (byte 0xC3"},
+          {"  ", "empty"},
+          {std::string(kScrollerTextMaxBytes + 1, 'x'), "more than 100000 bytes"}}) {
+        const LiveMessageAnswer refused = SetScrollMessage(text);
+        EXPECT_FALSE(refused.accepted);
+        EXPECT_NE(refused.said.find("the console's message: " + why), std::string::npos)
+            << refused.said;
+        EXPECT_EQ(ScrollMessageLayout().glyphs[0], glyphs[0]);
+    }
+    // The start-up report keeps what it said of the files.
+    EXPECT_TRUE(ShowTextProblems().empty());
+}
+
 TEST_F(ShowTextsTest, AMessageLongerThanTheShowIsCutWhereItsTimeEndsAndSaysHowFar) {
     // A track that moves the message 30 em past the picture's left edge.
     Keyframe keys[] = {{0, 10, INTERP_LINEAR}, {100, -36, INTERP_HOLD}};

@@ -1,7 +1,9 @@
-#include <iphlpapi.h>
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+// After the above, whose types it uses.
+#include <iphlpapi.h>
 
 #include <vector>
 

@@ -1,7 +1,9 @@
 #include "platform/system/file_bytes.h"
 
-#include <sddl.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <sddl.h>
 
 #include <algorithm>
 #include <new>

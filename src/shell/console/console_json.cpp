@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/countdown.h"
+#include "render/text_decoding.h"
 #include "timeline/break_command.h"
 
 namespace {
@@ -125,6 +126,36 @@ bool CommandTextOfBody(const std::string& body, std::string* text, std::string* 
     }
     return CheckShape(json["command"].get<std::string>(), json.value("value", std::string()), text,
                       why);
+}
+
+bool MessageTextOfBody(const std::string& body, std::string* text, std::string* why) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded()) {
+        // JSON is UTF-8: say so in the file's words when that is what is wrong.
+        const DecodedText decoded =
+            DecodeTextFile({bytes, body.size()}, [](char32_t) { return true; });
+        *why = decoded.refusal.starts_with("not UTF-8") ? "the body is " + decoded.refusal
+                                                        : "the body is not JSON";
+        return false;
+    }
+    if (!json.is_object() || json.size() != 1 || !json.contains("text")) {
+        *why = "the body is not {\"text\": ...}";
+        return false;
+    }
+    if (!json["text"].is_string()) {
+        *why = "'text' is not a string";
+        return false;
+    }
+    *text = json["text"].get<std::string>();
+    const DecodedText decoded =
+        DecodeTextFile({reinterpret_cast<const uint8_t*>(text->data()), text->size()},
+                       [](char32_t) { return true; });
+    if (!decoded.refusal.empty()) {
+        *why = "the message: " + decoded.refusal;
+        return false;
+    }
+    return true;
 }
 
 bool CommandBodyOfText(const std::string& text, std::string* body, std::string* why) {

@@ -19,6 +19,13 @@ bool CommandTextOfBody(const std::string& body, std::string* text, std::string* 
 // The body for a command's text as a person types it, checked the same way.
 bool CommandBodyOfText(const std::string& text, std::string* body, std::string* why);
 
+// The scroller's new message from a body {"text": "..."}: JSON (so UTF-8)
+// with that one field, a string the show could take as its scroller.txt
+// (not empty, no control character but line breaks and tabs). Whether its
+// fonts have its characters is the frame loop's to say. False with the
+// reason otherwise.
+bool MessageTextOfBody(const std::string& body, std::string* text, std::string* why);
+
 // The status as the console answers it: the snapshot, how old it is, the
 // server's clock (Unix seconds) and, after a command, what the show said.
 std::string StatusJson(const ConsoleStatus& status, double ageSeconds, int64_t serverTime,

@@ -29,10 +29,11 @@ void ControlChannel::Publish(ConsoleStatus status) {
     if (anyAnswer) answered_.notify_all();
 }
 
-std::optional<uint64_t> ControlChannel::Submit(std::string text, std::string from) {
+std::optional<uint64_t> ControlChannel::Submit(std::string text, std::string from,
+                                               ConsoleCommandKind kind) {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= capacity_) return std::nullopt;
-    queue_.push_back({++lastId_, std::move(text), std::move(from)});
+    queue_.push_back({++lastId_, std::move(text), std::move(from), kind});
     return lastId_;
 }
 

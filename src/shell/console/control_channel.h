@@ -41,11 +41,16 @@ struct ConsoleStatus {
     std::vector<ConsoleStretch> plan;
 };
 
+// What a command handed to the frame loop is: one of the break's commands
+// ("add 5:00"), or the scroller's new message (its UTF-8 text).
+enum class ConsoleCommandKind { Break, Message };
+
 // A command handed to the frame loop: its text and who sent it (an address).
 struct ConsoleCommand {
     uint64_t id = 0;
     std::string text;
     std::string from;
+    ConsoleCommandKind kind = ConsoleCommandKind::Break;
 };
 
 // The frame loop's answer: done (`said`: what the show now does), or
@@ -68,7 +73,8 @@ public:
     void Publish(ConsoleStatus status);
 
     // The console's side. Queues a command; nothing when the queue is full.
-    std::optional<uint64_t> Submit(std::string text, std::string from);
+    std::optional<uint64_t> Submit(std::string text, std::string from,
+                                   ConsoleCommandKind kind = ConsoleCommandKind::Break);
     // Takes back a command the frame loop has not taken yet: true when it
     // never will.
     bool Withdraw(uint64_t id);

@@ -234,9 +234,15 @@ MHD_Result StartCommand(ControlServer::State& server, MHD_Connection* connection
                         Request* request) {
     std::string text;
     std::string why;
-    if (!CommandTextOfBody(request->body, &text, &why)) return Refuse(connection, 400, why);
+    const ConsoleCommandKind kind = request->route == ConsoleRoute::Message
+                                        ? ConsoleCommandKind::Message
+                                        : ConsoleCommandKind::Break;
+    const bool shaped = kind == ConsoleCommandKind::Message
+                            ? MessageTextOfBody(request->body, &text, &why)
+                            : CommandTextOfBody(request->body, &text, &why);
+    if (!shaped) return Refuse(connection, 400, why);
     std::lock_guard lock(server.mutex);
-    const std::optional<uint64_t> id = server.channel->Submit(text, request->from);
+    const std::optional<uint64_t> id = server.channel->Submit(text, request->from, kind);
     if (!id) return Refuse(connection, 503, "too many commands waiting; try again");
     request->command = *id;
     server.waiting[*id] = {connection, request, Clock::now()};

@@ -24,6 +24,7 @@ RouteVerdict RouteOf(const std::string& path, const std::string& method) {
         {"/", "GET", ConsoleRoute::Page},
         {"/api/status", "GET", ConsoleRoute::Status},
         {"/api/command", "POST", ConsoleRoute::Command},
+        {"/api/message", "POST", ConsoleRoute::Message},
     };
     for (const Route& known : kRoutes) {
         if (path != known.path) continue;

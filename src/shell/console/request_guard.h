@@ -14,7 +14,7 @@
 constexpr size_t kMaxHeaderBytes = 8 * 1024;
 constexpr size_t kMaxBodyBytes = 4 * 1024;
 
-enum class ConsoleRoute { None, Page, Status, Command };
+enum class ConsoleRoute { None, Page, Status, Command, Message };
 
 // Where a request goes: its route, or the answer's code (404, 405) and, for
 // 405, the method the path takes.

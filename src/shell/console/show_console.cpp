@@ -5,13 +5,17 @@
 #include <future>
 #include <memory>
 
+#include "app/app_context.h"
 #include "app/countdown.h"
 #include "director/crew_commands.h"
 #include "director/director.h"
 #include "platform/network/network.h"
+#include "platform/system/local_time.h"
+#include "render/show_texts.h"
 #include "shell/console/console_token.h"
 #include "shell/console/control_server.h"
 #include "timeline/break_command.h"
+#include "timeline/break_control.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -125,8 +129,24 @@ struct PendingAnswer {
 };
 std::vector<PendingAnswer> pending;
 
+// The scroller's new message, applied at once: the frame loop is between
+// frames here. Said on standard error as the break's commands are.
+ConsoleAnswer SetMessage(const ConsoleCommand& command) {
+    const LiveMessageAnswer answer = SetScrollMessage(command.text);
+    if (theApp.beforeMessage) theApp.beforeMessage();
+    std::fprintf(stderr, "interlude: %s message (the console, from %s)%s %s%s\n",
+                 FormatTimeOfDay(platform::LocalSecondsOfDay()).c_str(), command.from.c_str(),
+                 answer.accepted ? ":" : " refused:", answer.said.c_str(),
+                 answer.accepted ? "" : "; the scroller keeps its message");
+    return {answer.accepted, answer.said};
+}
+
 void HandCommandsToTheShow() {
     for (const ConsoleCommand& command : theChannel.TakeCommands()) {
+        if (command.kind == ConsoleCommandKind::Message) {
+            theChannel.Answer(command.id, SetMessage(command));
+            continue;
+        }
         BreakCommand parsed;
         std::string why;
         if (!ParseBreakCommand(command.text, &parsed, &why)) {
@@ -174,6 +194,7 @@ int StartShowConsole(const ShowOptions& options) {
                      error.c_str());
         return 2;
     }
+    theApp.liveScrollMessage = true;
     if (created) {
         std::fprintf(stderr, "interlude: a new token in %s, readable by its owner alone\n",
                      options.controlToken.c_str());

@@ -157,9 +157,12 @@
   }
 
   function send(command, value, label) {
-    var body = JSON.stringify(value ? { command: command, value: value } : { command: command });
+    post("/api/command", JSON.stringify(value ? { command: command, value: value } : { command: command }), label);
+  }
+
+  function post(path, body, label) {
     say("", label + "…");
-    request("POST", "/api/command", body).then(function (answer) {
+    request("POST", path, body).then(function (answer) {
       if (answer.code === 200) {
         showStatus(answer.json);
         say("done", label + ": " + (answer.json.said || "done"));
@@ -209,6 +212,21 @@
     if (!/^\d\d:\d\d(:\d\d)?$/.test(value)) return;
     var button = $("until-send");
     confirmThen(button, "end at " + value, function () { send("until", value, "end at " + value); });
+  });
+
+  // The scroller's message, for this run: the show checks it as it checks
+  // its scroller.txt.
+  $("message-form").addEventListener("submit", function (event) {
+    event.preventDefault();
+    var text = $("message").value;
+    if (!text.trim()) return;
+    var body = JSON.stringify({ text: text });
+    // The show takes a body of 4 KiB at most.
+    if (new TextEncoder().encode(body).length > 4096) {
+      say("refused", "message: too long (the show takes 4 KiB, some 4,000 letters)");
+      return;
+    }
+    post("/api/message", body, "message");
   });
 
   if (!keys) {
