@@ -1,7 +1,11 @@
-#include <iphlpapi.h>
-#include <windows.h>
+// Winsock 2 before windows.h, and both before iphlpapi.h, which needs
+// them: blocks of their own, so that sorting keeps the order.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
+
+#include <iphlpapi.h>
 
 #include <vector>
 

@@ -1,7 +1,9 @@
 #include "platform/system/file_bytes.h"
 
-#include <sddl.h>
+// sddl.h is declared with windows.h's macros: a block of its own after it.
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <algorithm>
 #include <new>
