@@ -145,14 +145,12 @@ TEST_F(ConsoleProtocol, EachCommandHasItsShape) {
     EXPECT_EQ(console.show->Received(), taken);
 }
 
-TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatusAndIsLogged) {
+TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatus) {
     const TestResponse before = Ask(console.port, {});
     ASSERT_EQ(before.code, 200);
-    testing::internal::CaptureStderr();
     const TestResponse after =
         Ask(console.port,
             {.method = "POST", .path = "/api/command", .body = CommandBody("add", "5:00")});
-    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(after.code, 200) << after.body;
     // Five minutes more, less the moment between the two requests.
     const double moved =
@@ -165,9 +163,8 @@ TEST_F(ConsoleProtocol, ADoneCommandAnswersWithTheNewStatusAndIsLogged) {
         EXPECT_TRUE(after.json.contains(field)) << field;
     }
     EXPECT_EQ(after.json["plan"].size(), 4u);
-    EXPECT_NE(log.find("the console, from 127.0.0.1: add 5:00: the break ends 5:00 later"),
-              std::string::npos)
-        << log;
+    // The show, not the server, says it on standard error, as every command
+    // it applies: ShowConsole's test reads it there.
 }
 
 TEST_F(ConsoleProtocol, AReplayedRequestIsRefused) {

@@ -82,6 +82,20 @@ TEST(ShowConsole, TheCrewFollowsTheShowWhileTheNetworkAttacksIt) {
         << output;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 1.0);
     EXPECT_NE(output.find("\"time_left\""), std::string::npos) << output;
+
+    // A command is applied by the frame and said with where it came from.
+    EXPECT_EQ(RunCommand({ShowUnderTest(), "--send", "add 5:00", "--to", where, "--control-token",
+                          folder / "crew.token"},
+                         {}, 10s, &output),
+              0)
+        << output;
+    const std::string said = " add 5:00 (the console, from 127.0.0.1): the break ends at ";
+    const auto sent = std::chrono::steady_clock::now();
+    while (show.Stderr().find(said) == std::string::npos &&
+           std::chrono::steady_clock::now() - sent < 2s) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(show.Stderr().find(said), std::string::npos) << show.Stderr();
     EXPECT_TRUE(show.Running()) << show.Stderr();
     show.Kill();
 }
