@@ -124,8 +124,7 @@ struct LastReading {
     float event = 0.0f;
 };
 
-CrewStatus StatusOf(const BreakCourse& course, const BreakMoment& now,
-                     const LastReading& reading) {
+CrewStatus StatusOf(const BreakCourse& course, const BreakMoment& now, const LastReading& reading) {
     CrewStatus status;
     status.shown = true;
     status.fitted = course.plan.fit == BreakFit::Fitted;

@@ -6,8 +6,7 @@
 
 #include "timeline/key_track.h"
 
-const double kScrollerHalfWidth =
-    8.0 * std::tan(22.5 * std::numbers::pi / 180.0) * 16.0 / 9.0;
+const double kScrollerHalfWidth = 8.0 * std::tan(22.5 * std::numbers::pi / 180.0) * 16.0 / 9.0;
 
 namespace {
 

@@ -158,7 +158,8 @@ platform::StreamHandle BreakVoiceLine(double secondsLeft) {
     const JoinedLine joined = JoinVoiceClips(words);
     if (joined.samples.empty()) return voiceSevenMinutes;
     if (voice.line == 0) {
-        voice.line = platform::CreateStreamFromSamples(joined.samples, joined.channels, joined.rate);
+        voice.line =
+            platform::CreateStreamFromSamples(joined.samples, joined.channels, joined.rate);
         if (voice.line == 0) return voiceSevenMinutes;
     } else if (!platform::ReplaceStreamSamples(voice.line, joined.samples, joined.channels,
                                                joined.rate)) {

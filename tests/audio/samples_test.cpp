@@ -24,14 +24,15 @@ class SamplesStream : public OfflineMixerTest {};
 std::vector<float> Tone(double hz, double seconds) {
     std::vector<float> samples(static_cast<size_t>(std::lround(seconds * kVoiceRate)));
     for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / kVoiceRate));
+        samples[i] =
+            0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / kVoiceRate));
     }
     return samples;
 }
 
 double PitchOf(const StereoFrames& out, double fromSeconds, double seconds) {
-    return ZeroCrossingsPerSecond(Channel(out, 0, size_t(fromSeconds * kRate), size_t(seconds * kRate)),
-                                  kRate) /
+    return ZeroCrossingsPerSecond(
+               Channel(out, 0, size_t(fromSeconds * kRate), size_t(seconds * kRate)), kRate) /
            2;
 }
 

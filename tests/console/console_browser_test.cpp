@@ -45,17 +45,18 @@ public:
         }
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(30, 0);
-        for (int i = 0; i < 100 && !client_->Get("/status"); ++i) std::this_thread::sleep_for(100ms);
+        for (int i = 0; i < 100 && !client_->Get("/status"); ++i)
+            std::this_thread::sleep_for(100ms);
         const json options = {
             {"binary", "/usr/bin/chromium"},
             {"args",
              {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-background-networking", "--disable-component-update", "--disable-sync",
               "--hide-scrollbars", "--user-data-dir=" + profile}}};
-        const json session = Call("POST", "/session",
-                                  {{"capabilities",
-                                    {{"alwaysMatch",
-                                      {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}});
+        const json session = Call(
+            "POST", "/session",
+            {{"capabilities",
+              {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}});
         session_ = session.value("sessionId", "");
         return !session_.empty();
     }
@@ -64,15 +65,18 @@ public:
         driver_.Kill();
     }
 
-    json Call(const std::string& method, const std::string& path, const json& body = json::object()) {
-        httplib::Result result = method == "GET"      ? client_->Get(path)
-                                 : method == "DELETE" ? client_->Delete(path)
-                                                      : client_->Post(path, body.dump(), "application/json");
+    json Call(const std::string& method, const std::string& path,
+              const json& body = json::object()) {
+        httplib::Result result = method == "GET" ? client_->Get(path)
+                                 : method == "DELETE"
+                                     ? client_->Delete(path)
+                                     : client_->Post(path, body.dump(), "application/json");
         if (!result) return json();
         const json answer = json::parse(result->body, nullptr, false);
         return answer.is_object() && answer.contains("value") ? answer["value"] : json();
     }
-    json Session(const std::string& method, const std::string& path, const json& body = json::object()) {
+    json Session(const std::string& method, const std::string& path,
+                 const json& body = json::object()) {
         return Call(method, "/session/" + session_ + path, body);
     }
     void Open(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
@@ -82,7 +86,8 @@ public:
     }
     std::string Element(const std::string& css) {
         const json found = Session("POST", "/element", {{"using", "css selector"}, {"value", css}});
-        return found.is_object() && found.contains(kElement) ? found[kElement].get<std::string>() : "";
+        return found.is_object() && found.contains(kElement) ? found[kElement].get<std::string>()
+                                                             : "";
     }
     std::string Text(const std::string& css) {
         const json text = Session("GET", "/element/" + Element(css) + "/text");
@@ -178,7 +183,8 @@ TEST_F(ConsolePage, FollowsTheShowAndSendsSignedCommands) {
 TEST_F(ConsolePage, AWrongTokenIsRefusedClearly) {
     browser.Resize(390, 844);
     browser.Open(page + "#token=not-the-crews-token-0123456789");
-    EXPECT_EQ(browser.WaitForText("#refusal-title", "refuses"), "The show refuses this page's token");
+    EXPECT_EQ(browser.WaitForText("#refusal-title", "refuses"),
+              "The show refuses this page's token");
     EXPECT_NE(browser.Text("#refusal-text").find("wrong signature"), std::string::npos);
     browser.Screenshot("console-phone-refused.png");
     EXPECT_TRUE(console.show->Received().empty());

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image/image.h"
 #include "platform/audio/sound_decoder.h"
+#include "platform/image/image.h"
 #include "platform/system/file_bytes.h"
 #include "show_folder.h"
 #include "support/process.h"

@@ -164,7 +164,8 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
 }
 
 // A key as the window layer gives it.
-platform::WindowEvent KeyPress(platform::Key key, bool ctrl, bool shift = false, bool repeat = false) {
+platform::WindowEvent KeyPress(platform::Key key, bool ctrl, bool shift = false,
+                               bool repeat = false) {
     platform::WindowEvent event;
     event.kind = platform::EventKind::KeyDown;
     event.key = key;
@@ -194,7 +195,8 @@ TEST_F(FittedRehearsal, TheCrewsKeysFitTheBreakAgainAndTheStatusLineSaysSo) {
 
     // Without Ctrl, or with a key of none, nothing.
     for (const platform::WindowEvent& event :
-         {KeyPress(Key::Up, false), KeyPress(Key::Plus, false), KeyPress(Key::E, false, true), KeyPress(Key::Other, true)}) {
+         {KeyPress(Key::Up, false), KeyPress(Key::Plus, false), KeyPress(Key::E, false, true),
+          KeyPress(Key::Other, true)}) {
         rehearsal_->HandleEvent(event);
     }
     rehearsal_->Frame(RenderFrame);

@@ -77,12 +77,13 @@ double Loudness(const std::vector<float>& samples, int rate) {
         out.write(reinterpret_cast<const char*>(samples.data()), bytes);
     }
     std::string output;
-    RunCommand({"ffmpeg", "-nostats", "-hide_banner", "-i", wav, "-af", "ebur128", "-f", "null",
-                "-"},
-               {}, std::chrono::seconds(30), &output);
+    RunCommand(
+        {"ffmpeg", "-nostats", "-hide_banner", "-i", wav, "-af", "ebur128", "-f", "null", "-"}, {},
+        std::chrono::seconds(30), &output);
     fs::remove_all(folder);
     std::smatch m;
-    if (!std::regex_search(output, m, std::regex("Integrated loudness:\\s+I:\\s+(-?[0-9.]+) LUFS"))) {
+    if (!std::regex_search(output, m,
+                           std::regex("Integrated loudness:\\s+I:\\s+(-?[0-9.]+) LUFS"))) {
         ADD_FAILURE() << output;
         return std::nan("");
     }
@@ -164,8 +165,7 @@ TEST_F(BreakVoiceTest, TheLineSaysTheTimeLeftAndChangesOnlyWhenItIsNotPlaying) {
     const platform::StreamHandle twelve = BreakVoiceLine(12 * 60 + 29);
     ASSERT_NE(twelve, 0u);
     const int64_t twelveBytes = platform::StreamLengthBytes(twelve);
-    EXPECT_EQ(twelveBytes,
-              int64_t(JoinVoiceClips(BreakInWords(12 * 60)).samples.size()) * 2);
+    EXPECT_EQ(twelveBytes, int64_t(JoinVoiceClips(BreakInWords(12 * 60)).samples.size()) * 2);
     EXPECT_EQ(BreakVoiceLine(11 * 60 + 31), twelve);
     EXPECT_EQ(platform::StreamLengthBytes(twelve), twelveBytes);
 
@@ -206,7 +206,8 @@ TEST_F(BreakVoiceTest, AClipMissingOrDamagedGivesThePlainLineAndSaysWhich) {
         std::string said;
     } kCases[] = {
         {"missing", {}, twelve + ": missing" + plain},
-        {"cut short", {whole.begin(), whole.begin() + whole.size() / 2},
+        {"cut short",
+         {whole.begin(), whole.begin() + whole.size() / 2},
          twelve + ": damaged" + plain},
         {"not a sound", std::vector<uint8_t>(4000, 0x55),
          twelve + ": not a sound that can be played" + plain},
