@@ -2,12 +2,14 @@
 // frame: reading the facts from the show's own timeline (show/sync.tracks),
 // planning the passes and listing the music's jumps for breaks from the
 // shortest to 24 hours, and the plan as --plan prints it; and the facts of
-// a timeline with a key at row 2,000,000,000.
+// a timeline with a key at row 2,000,000,000; and the plan fitted again
+// while the show runs, from places in each part of a day's break.
 //   ./build/bench/break_plan_bench        (from the repository root)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,5 +112,29 @@ void FormatADaysPlan(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FormatBreakPlan(plan));
 }
 BENCHMARK(FormatADaysPlan)->Unit(benchmark::kMicrosecond);
+
+// A day's plan fitted again from the place `range(0)` seconds of show
+// after the first frame, to put the timeline's 00:00 10 minutes or 10 hours
+// from there, or as soon as the music allows (`range(1)`: 0, 1, 2). From the
+// opening, the first pass, pass 100 and the last: the cost is the same
+// wherever. Listing the new plan's jumps for the music costs what
+// PlanAndJumps says.
+void ReplanFromHere(benchmark::State& state) {
+    const BreakPlan plan = PlanBreak(Facts(), 24 * 3600.0);
+    const double showRow = static_cast<double>(state.range(0)) * ROWS_PER_SECOND;
+    const PlanPlace from = PlaceAtShowRow(plan, showRow);
+    const double ahead[] = {600.0 * ROWS_PER_SECOND, 36000.0 * ROWS_PER_SECOND,
+                            -std::numeric_limits<double>::infinity()};
+    const double zeroShowRow = showRow + ahead[state.range(1)];
+    for (auto _ : state) benchmark::DoNotOptimize(ReplanBreak(plan, from, zeroShowRow));
+    const Replan replan = ReplanBreak(plan, from, zeroShowRow);
+    const char* results[] = {"met", "soonest", "in the ending"};
+    state.SetLabel(std::string(results[static_cast<int>(replan.result)]) + ", " +
+                   std::to_string(BreakJumps(replan.plan).size()) + " jumps");
+}
+BENCHMARK(ReplanFromHere)
+    ->ArgNames({"show_s", "to"})  // to: 0 10 minutes on, 1 10 hours on, 2 as soon as allowed
+    ->ArgsProduct({{30, 120, 48 + 99 * 384 + 60, 24 * 3600 - 300}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

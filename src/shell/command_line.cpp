@@ -494,6 +494,10 @@ std::string ShowUsage() {
         "TIME is h:mm:ss.hh, m:ss.hh or seconds, at most a day. The defaults are as on\n"
         "the hall's screen. Run from the folder that holds res/. A break shorter than\n"
         "the opening, the announcement and the ending is refused with the shortest that\n"
-        "works.\n";
+        "works.\n"
+        "With --for or --until, the show and a rehearsal take the crew's keys, each\n"
+        "with Ctrl: Ctrl+Up or Ctrl++ a minute more, Ctrl+Down or Ctrl+- a minute less,\n"
+        "Ctrl+H holds the clock and releases it, Ctrl+Shift+E twice within 3 s ends the\n"
+        "break as soon as the music allows. Each change is said on standard error.\n";
     return usage;
 }

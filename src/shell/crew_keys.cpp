@@ -66,6 +66,10 @@ bool HandleCrewKey(const platform::WindowEvent& event) {
     }
 }
 
+void ForgetCrewKeys() {
+    endKeyPressed = {};
+}
+
 void FittedShowWindowProc(const platform::WindowEvent& event) {
     if (!HandleCrewKey(event)) WindowProc(event);
 }

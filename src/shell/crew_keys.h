@@ -11,6 +11,8 @@
 // end as soon as the music allows. True when `event` was one of them.
 bool HandleCrewKey(const platform::WindowEvent& event);
 constexpr double kEndKeySeconds = 3.0;
+// No first press of the end waiting, for the next show in a test.
+void ForgetCrewKeys();
 
 // The fitted show's window handler: the crew's keys, then the show's own.
 void FittedShowWindowProc(const platform::WindowEvent& event);

@@ -74,6 +74,13 @@ bool ConsoleUnderTest::Start(const std::string& token) {
     std::string error;
     server = ControlServer::Start({"127.0.0.1", 0}, token, &channel, &error);
     if (!server) return false;
+    // Its first status published, as a show's first frame does before
+    // anyone can ask: on a busy machine the stand-in's thread starts late.
+    const auto start = std::chrono::steady_clock::now();
+    while (!channel.Latest().status) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     port = server->port();
     return true;
 }

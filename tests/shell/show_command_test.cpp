@@ -46,7 +46,8 @@ TEST(ShowCommand, HelpListsEveryModeOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     for (const char* mode :
          {"usage: interlude ", "--still TIME --out FILE.png", "--capture FILE", "--size WxH",
-          "--fps N", "--samples N", "--from TIME", "--to TIME", "--help"}) {
+          "--fps N", "--samples N", "--from TIME", "--to TIME", "--help", "--control-script FILE",
+          "Ctrl+Up or Ctrl++", "Ctrl+Shift+E twice"}) {
         EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
     }
 }

@@ -1,8 +1,10 @@
-#include <windows.h>
+// Winsock 2 before windows.h, and both before iphlpapi.h, which needs
+// them: blocks of their own, so that sorting keeps the order.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-// After the above, whose types it uses.
+#include <windows.h>
+
 #include <iphlpapi.h>
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "platform/system/file_bytes.h"
 
+// sddl.h is declared with windows.h's macros: a block of its own after it.
 #include <windows.h>
 
-// After windows.h, whose types it uses.
 #include <sddl.h>
 
 #include <algorithm>

@@ -30,7 +30,10 @@ Reply Exchange(const ConsoleAddress& to, const RequestSigner& signer, const std:
     httplib::Client client(to.address, to.port);
     const auto patience = static_cast<time_t>(kClientPatience.count());
     client.set_connection_timeout(patience, 0);
-    client.set_read_timeout(patience, 0);
+    // A second past our patience: a show that took the request and says
+    // nothing is told by that ("no answer within 5 s"), not by the read
+    // giving up first, as it does under Wine.
+    client.set_read_timeout(patience + 1, 0);
     client.set_write_timeout(patience, 0);
     const RequestSignature signed_ = signer.Sign(method, path, body, time);
     const httplib::Headers headers = {{kTimeHeader, signed_.time},
