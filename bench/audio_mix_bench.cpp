@@ -1,6 +1,7 @@
 // What mixing costs: CPU time per second of sound, for the music alone and
 // for the music with two voice lines over it (the most the show plays at
-// once). Run from the repository root: it plays res/bandesonore.ogg when
+// once), and the line joined from clips that says a break. Run from the
+// repository root: it plays res/bandesonore.ogg when
 // there is one and otherwise makes a stand-in of music with sox and oggenc,
 // and it plays the voice lines of res/.
 //   ./build/bench/audio_mix_bench
@@ -12,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
+#include "timeline/break_voice.h"
 
 namespace {
 
@@ -83,6 +85,31 @@ void BM_MixOneVoiceLine(benchmark::State& state) {
 
 }  // namespace
 
+// What a show fitted to a break adds to its start-up (hidden behind the
+// wait for the textures): reading and decoding the 65 clips under
+// res/voice/; and what the announcement's frame adds when it joins a line
+// from them and hands it to the mixer.
+void BM_LoadBreakVoice(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!LoadBreakVoice()) state.SkipWithError(BreakVoiceProblem().c_str());
+    }
+    ForgetBreakVoice();
+}
+
+void BM_JoinBreakLine(benchmark::State& state) {
+    platform::OpenOfflineMixer();
+    if (!LoadBreakVoice()) state.SkipWithError(BreakVoiceProblem().c_str());
+    double seconds = 2 * 3600 + 5 * 60;  // the longest words: hours and minutes
+    for (auto _ : state) {
+        // A minute more each time: new words, joined anew.
+        benchmark::DoNotOptimize(BreakVoiceLine(seconds += 60));
+    }
+    ForgetBreakVoice();
+    platform::CloseAudioOutput();
+}
+
 BENCHMARK(BM_MixMusic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBreakVoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinBreakLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixMusicAndTwoVoiceLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixOneVoiceLine)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ $# -lt 1 || ! -x "$1" ]]; then
+if [[ $# -lt 1 || $# -gt 3 || ! -x "$1" || ! ${2:-3} =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 OLD_EXE [ROUNDS] [BUILD_DIR]  (OLD_EXE: the other build's interlude)" >&2
   exit 2
 fi

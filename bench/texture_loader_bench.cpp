@@ -10,7 +10,8 @@
 // BM_Mipmaps: one texture's level 0 and mipmaps as the loader thread makes
 // them, driver (glGenerateMipmap) against processor (the levels made by a
 // worker, timed apart in `worker ms`, and uploaded with level 0).
-// BM_DecodeAndScale: each picture's decode and stretch on its own.
+// BM_DecodeAndScale: each picture's decode and stretch on its own, each
+// timed apart (`decode ms`, `scale ms`).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -25,8 +26,8 @@
 #include "assets/embedded_assets.h"
 #include "assets/texture_loader.h"
 #include "bench_window.h"
-#include "platform/file_bytes.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
+#include "platform/system/file_bytes.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void BM_LoaderThreadToCounter(benchmark::State& state) {
         state.SkipWithError("no GL context: set DISPLAY");
         return;
     }
-    theApp.deviceContext = w.window();
+    theApp.window = w.window();
     theApp.generateMipmap = state.range(0) ? DriverMipmaps() : nullptr;
     SetTextureWorkerCount(static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
@@ -98,8 +99,8 @@ bool MakeLevels(const platform::Image& level0, Levels* levels) {
 }
 
 void Upload(int level, const platform::Image& image) {
-    glTexImage2D(GL_TEXTURE_2D, level, 4, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, level, kTextureInternalFormat, image.width, image.height, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
 }
 
 // range(0): 0 the driver's mipmaps, 1 the processor's.
@@ -173,11 +174,20 @@ void BM_DecodeAndScale(benchmark::State& state) {
     }
     // Kept from picture to picture, as a worker keeps them.
     platform::Image decoded, scaled;
+    double decodeSeconds = 0, scaleSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         platform::DecodeImageAtLeast(bytes, kTextureSize, kTextureSize, &decoded);
+        const auto between = std::chrono::steady_clock::now();
         platform::ScaleImage(decoded, kTextureSize, kTextureSize, &scaled);
         benchmark::DoNotOptimize(scaled.pixels.data());
+        decodeSeconds += std::chrono::duration<double>(between - start).count();
+        scaleSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - between).count();
     }
+    const double runs = double(state.iterations());
+    state.counters["decode ms"] = 1000.0 * decodeSeconds / runs;
+    state.counters["scale ms"] = 1000.0 * scaleSeconds / runs;
 }
 BENCHMARK(BM_DecodeAndScale)->DenseRange(0, kTextureFileCount)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 # The libraries below our platform layer, as the targets SDL2::SDL2,
 # OpenGL::GL, OpenGL::GLU, Threads::Threads and interlude_decoders (pictures,
-# fonts, sounds). INTERLUDE_OTHER_SYSTEM names the system whose _<system>.cpp
+# fonts, sounds), and interlude_console_libraries for the crew's console (the
+# HTTP server, the client, JSON, the signatures). INTERLUDE_OTHER_SYSTEM names the system whose _<system>.cpp
 # files are left out of the build.
 find_package(Threads REQUIRED)
 
@@ -14,6 +15,12 @@ if(NOT WIN32)
         libturbojpeg spng freetype2 fontconfig vorbisfile libmpg123)
     add_library(interlude_decoders INTERFACE)
     target_link_libraries(interlude_decoders INTERFACE PkgConfig::DECODERS)
+    # Debian's cpp-httplib is a compiled library, built with OpenSSL, zlib
+    # and Brotli: its flags must come along, or the classes would not match.
+    pkg_check_modules(CONSOLE REQUIRED IMPORTED_TARGET
+        libmicrohttpd libsodium nlohmann_json cpp-httplib)
+    add_library(interlude_console_libraries INTERFACE)
+    target_link_libraries(interlude_console_libraries INTERFACE PkgConfig::CONSOLE)
     return()
 endif()
 
@@ -41,11 +48,22 @@ endif()
 add_library(interlude_decoders INTERFACE)
 target_include_directories(interlude_decoders SYSTEM INTERFACE
     ${INTERLUDE_DEPS_PREFIX}/include ${INTERLUDE_DEPS_PREFIX}/include/freetype2)
-# The libraries the Debian packages name, in link order: each before what it uses.
-foreach(library turbojpeg spng_static freetype vorbisfile vorbis ogg mpg123 z)
+# The static libraries, each before those it uses, as scripts/windows-deps.sh
+# lists them when it builds them.
+set(deps_libraries ${INTERLUDE_DEPS_PREFIX}/libraries.cmake)
+if(NOT EXISTS ${deps_libraries})
+    message(FATAL_ERROR "${deps_libraries} is missing: scripts/windows-deps.sh writes it")
+endif()
+include(${deps_libraries})
+foreach(library ${INTERLUDE_DEPS_LIBRARIES})
     find_library(INTERLUDE_LIB_${library} NAMES lib${library}.a REQUIRED
                  PATHS ${INTERLUDE_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
     target_link_libraries(interlude_decoders INTERFACE ${INTERLUDE_LIB_${library}})
 endforeach()
-target_link_libraries(interlude_decoders INTERFACE shlwapi)
+target_link_libraries(interlude_decoders INTERFACE shlwapi ws2_32 iphlpapi)
 target_compile_definitions(interlude_decoders INTERFACE SPNG_STATIC)
+# The console's static libraries come with the others above; nlohmann-json
+# and cpp-httplib are headers alone there (cpp-httplib without TLS).
+add_library(interlude_console_libraries INTERFACE)
+target_link_libraries(interlude_console_libraries INTERFACE interlude_decoders)
+target_compile_definitions(interlude_console_libraries INTERFACE SODIUM_STATIC)

@@ -7,29 +7,25 @@
 #   scripts/build-windows.sh --tests    the Windows tests instead, in build-windows/tests/
 #                                       (scripts/test.sh runs them under Wine)
 #
-# The libraries it links (SDL2, FreeType, libjpeg-turbo, zlib, libspng, libogg,
-# libvorbis, mpg123; GoogleTest for the tests) are built static from Debian's
-# source packages, once, into build-windows/deps/ (scripts/windows-deps.sh).
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# The libraries it links are built static from Debian's source packages,
+# once, into build-windows/deps/ (scripts/windows-deps.sh, which lists them).
+usage="[--tests]"
+source "$(dirname "$0")/common.sh"
+[[ $# -le 1 ]] || refuse
 case "${1:-}" in
-  "") tests=OFF build=build-windows/show deps_options=() ;;
-  --tests) tests=ON build=build-windows/tests deps_options=(--tests) ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  "") preset=windows build=build-windows/show deps_options=() ;;
+  --tests) preset=windows-tests build=build-windows/tests deps_options=(--tests) ;;
+  *) refuse ;;
 esac
+cd "$root"
+step="installing the Windows toolchain"
 scripts/install-deps.sh windows
-deps=build-windows/deps
-scripts/windows-deps.sh "$deps" "${deps_options[@]}"
-
-# Every option stated, so that no earlier configuration of the folder changes it.
-# -O2, as the tests' Linux build: GCC 12 at -O3 warns falsely about std::string
-# copies (-Wrestrict), and the stills of both systems are compared.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DINTERLUDE_DEPS_PREFIX="$PWD/$deps/prefix" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DINTERLUDE_WERROR=ON -DINTERLUDE_TESTS="$tests" -DINTERLUDE_FUZZ=OFF \
-  -DINTERLUDE_SANITIZE=OFF >/dev/null
+step="building the Windows libraries"
+scripts/windows-deps.sh "$windows_deps" "${deps_options[@]}"
+step="building $build/"
+scripts/configure.sh "$build" "$preset"
 cmake --build "$build" -j"$(nproc)"
-if [[ "$tests" == OFF ]]; then
+if [[ $preset == windows ]]; then
+  step="packing it"
   scripts/pack.sh windows "$build"
 fi

@@ -4,15 +4,17 @@
 #
 #   scripts/format.sh           rewrite every file in place
 #   scripts/format.sh --check   list the files that differ; change nothing
-set -euo pipefail
-cd "$(dirname "$0")/.."
+usage="[--check]"
+source "$(dirname "$0")/common.sh"
 
 check=false
+[[ $# -le 1 ]] || refuse
 case "${1:-}" in
   "") ;;
   --check) check=true ;;
-  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+  *) refuse ;;
 esac
+cd "$root"
 
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.c')
 if ! $check; then
@@ -23,7 +25,5 @@ fi
 mapfile -t differ < <(clang-format --dry-run "${files[@]}" 2>&1 |
   sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
 if [[ ${#differ[@]} -gt 0 ]]; then
-  echo "format.sh: these files differ from .clang-format (run scripts/format.sh):" >&2
-  printf '  %s\n' "${differ[@]}" >&2
-  exit 1
+  fail "these files differ from .clang-format (run scripts/format.sh):$(printf '\n  %s' "${differ[@]}")"
 fi

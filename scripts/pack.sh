@@ -2,17 +2,19 @@
 # Packs a built show for crews: the two programs, res/, show/ and README.txt.
 #   scripts/pack.sh windows BUILD   ->  dist/interlude-<version>-windows-x64.zip
 #   scripts/pack.sh linux BUILD     ->  dist/interlude-<version>-linux-x64.tar.gz
-set -euo pipefail
-cd "$(dirname "$0")/.."
-system=${1:?usage: $0 windows|linux BUILD}
-build=${2:?usage: $0 windows|linux BUILD}
-version=$(head -n1 VERSION)
-name=interlude-$version-$system-x64
+usage="windows|linux BUILD"
+source "$(dirname "$0")/common.sh"
+[[ $# -eq 2 ]] || refuse
+system=$1
+build=$(realpath -m "$2")
 case "$system" in
   windows) exe=.exe ;;
   linux) exe= ;;
-  *) echo "usage: $0 windows|linux BUILD" >&2; exit 2 ;;
+  *) refuse ;;
 esac
+cd "$root"
+version=$(head -n1 VERSION)
+name=interlude-$version-$system-x64
 
 stage=$build/pack/$name
 rm -rf "$build/pack"

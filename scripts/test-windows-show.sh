@@ -8,8 +8,10 @@
 #   most (the two builds' compilers may round a little differently);
 # - the show fullscreen from the repository's res/, whose screenshot shows
 #   the aquarium's water, ended by Escape with code 0.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+usage=""
+source "$(dirname "$0")/common.sh"
+[[ $# -eq 0 ]] || refuse
+cd "$root"
 linux=build
 work=$(mktemp -d /tmp/interlude-windows-show-XXXXXX)
 show_pid=""
@@ -19,6 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+step="the Linux end-to-end tests against the Windows show"
 export INTERLUDE_SHOW_UNDER_TEST=$PWD/scripts/wine-show.sh
 "$linux/tests/director/show_run_test" --gtest_brief=1 \
   --gtest_filter='ShowRun.TheWalkthrough*:ShowRun.Stills*:StartupReport.*'
@@ -29,19 +32,20 @@ unset INTERLUDE_SHOW_UNDER_TEST
 # At most this share of pixels may differ by more than the fuzz.
 size=480x270
 most_differing=$((480 * 270 / 100))
+step="the stills beside Linux's"
 for time in 0:06 2:05 4:20; do
   "$linux/interlude" --still "$time" --out "$work/linux.png" --size "$size"
   scripts/wine-show.sh --still "$time" --out "$work/windows.png" --size "$size"
   differing=$(compare -metric AE -fuzz 6% "$work/linux.png" "$work/windows.png" null: 2>&1 || true)
   if ! [[ "$differing" =~ ^[0-9]+$ ]] || ((differing > most_differing)); then
-    echo "test-windows-show: the still at $time differs from Linux's in $differing pixels" >&2
-    exit 1
+    fail "the still at $time differs from Linux's in $differing pixels"
   fi
-  echo "test-windows-show: the still at $time is Linux's, $differing pixels apart"
+  echo "$me: the still at $time is Linux's, $differing pixels apart"
 done
 
 # The show opens in the aquarium: its upper right is water, blue-green. It
 # may take a while to load under Wine on a busy machine.
+step="the fullscreen show"
 scripts/wine-show.sh >"$work/show.log" 2>&1 &
 show_pid=$!
 water=0
@@ -58,17 +62,15 @@ window=$(xdotool search --onlyvisible --classname interlude.exe | head -1 || tru
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$show_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$show_pid" 2>/dev/null; then
-  echo "test-windows-show: Escape did not end the show" >&2
-  exit 1
+  fail "Escape did not end the show"
 fi
 code=0
 wait "$show_pid" || code=$?
 show_pid=""
 if ((code != 0)) || ((water < 80)); then
-  echo "test-windows-show: the fullscreen show: exit code $code, water in $water% of the" \
-    "upper right (80% at least)" >&2
   cat "$work/show.log" >&2
   cp "$work/screen.png" /tmp/interlude-windows-screen.png
-  exit 1
+  fail "the fullscreen show: exit code $code, water in $water% of the upper right (80% at" \
+    "least); its screenshot: /tmp/interlude-windows-screen.png"
 fi
-echo "test-windows-show: the fullscreen show shows the aquarium ($water% water) and ends by Escape"
+echo "$me: the fullscreen show shows the aquarium ($water% water) and ends by Escape"

@@ -9,20 +9,25 @@
 #                                then the texture loader's tests with
 #                                ThreadSanitizer (which excludes the others)
 #   scripts/test.sh --linux-only the test command without its Windows part (the
-#                                Windows build's tests under Wine); CI never
-#                                skips it
-set -euo pipefail
-cd "$(dirname "$0")/.."
+#                                Windows build's tests under Wine), and without
+#                                installing its toolchain; CI never skips it
+usage="[--sanitize | --linux-only]"
+source "$(dirname "$0")/common.sh"
 
-sanitize=OFF
+sanitize=no
 windows=yes
+[[ $# -le 1 ]] || refuse
 case "${1:-}" in
   "") ;;
-  --sanitize) sanitize=ON windows=no ;;
+  --sanitize) sanitize=yes windows=no ;;
   --linux-only) windows=no ;;
-  *) echo "usage: $0 [--sanitize | --linux-only]" >&2; exit 2 ;;
+  *) refuse ;;
 esac
+cd "$root"
+# The Windows part installs its own (scripts/build-windows.sh).
+step="installing what the tests need"
 scripts/install-deps.sh test
+step="checking the format"
 scripts/format.sh --check
 
 jobs=$(nproc)
@@ -47,8 +52,7 @@ start_virtual_display() {
   number=$(tr -dc 0-9 <"$number_file")
   rm -f "$number_file"
   if [[ -z "$number" ]]; then
-    echo "test.sh: the virtual display (Xvfb) did not start" >&2
-    exit 1
+    fail "the virtual display (Xvfb) did not start"
   fi
   export DISPLAY=":$number"
 }
@@ -61,43 +65,48 @@ fi
 # No sound card here: a silent device paced in real time.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-if [[ "$sanitize" == ON ]]; then
-  build=build-sanitize
+if [[ $sanitize == yes ]]; then
+  build=build-sanitize preset=sanitize
   export ASAN_OPTIONS="detect_leaks=1"
 else
-  build=build
+  build=build preset=test
 fi
-# Every option stated, so that no earlier configuration of the folder changes it.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
-  -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE="$sanitize" \
-  -DINTERLUDE_TSAN=OFF >/dev/null
+step="building the tests in $build/"
+scripts/configure.sh "$build" "$preset"
 cmake --build "$build" -j"$jobs"
+step="the tests of $build/"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
 
-if [[ "$sanitize" == ON ]]; then
+if [[ $sanitize == yes ]]; then
   # The loader's threads under ThreadSanitizer, in a build of their own.
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTERLUDE_WERROR=ON \
-    -DINTERLUDE_TESTS=ON -DINTERLUDE_FUZZ=OFF -DINTERLUDE_SANITIZE=OFF -DINTERLUDE_TSAN=ON >/dev/null
+  step="building the texture loader's tests in build-tsan/"
+  scripts/configure.sh build-tsan tsan
   cmake --build build-tsan -j"$jobs" --target texture_loader_gl_test
+  step="the texture loader's tests under ThreadSanitizer"
   (cd build-tsan && ctest --output-on-failure --no-tests=error -R '^TextureLoaderTest\.' --timeout 600)
   exit 0
 fi
 
 # The Windows build's tests, cross-built and run under Wine on the same display.
-if [[ "$windows" == yes ]]; then
+if [[ $windows == yes ]]; then
   windows_start=$SECONDS
+  step="building the Windows tests"
   scripts/build-windows.sh --tests
   # The Wine prefix first (some 11 to 35 s), before tests start in parallel.
+  step="making the Wine prefix"
   scripts/wine-run.sh build-windows/tests/wine cmd /c exit
+  step="the Windows tests under Wine"
   (cd build-windows/tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
   # The show itself: the Linux end-to-end tests run against it, stills beside
   # the Linux build's, a fullscreen screenshot.
+  step="the Windows show under Wine"
   scripts/test-windows-show.sh
   echo "test.sh: the Windows part took $((SECONDS - windows_start)) s"
 fi
 
 # Fuzz targets need clang's libFuzzer; they run for a bounded time each.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DINTERLUDE_FUZZ=ON -DINTERLUDE_TESTS=OFF >/dev/null
+step="building the fuzz targets in build-fuzz/"
+scripts/configure.sh build-fuzz fuzz
 cmake --build build-fuzz -j"$jobs"
+step="the fuzz targets"
 (cd build-fuzz && ctest --output-on-failure --no-tests=error -L fuzz --timeout 300)

@@ -3,8 +3,10 @@
 #   scripts/wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 # The prefix is made on first use (about 11 s). CTest runs the Windows tests
 # through this (CMAKE_CROSSCOMPILING_EMULATOR), several at once.
-set -euo pipefail
-prefix=$(realpath -m "${1:?usage: $0 PREFIX PROGRAM.exe [ARGUMENTS...]}")
+usage="PREFIX PROGRAM.exe [ARGUMENTS...]"
+source "$(dirname "$0")/common.sh"
+[[ $# -ge 2 ]] || refuse
+prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}

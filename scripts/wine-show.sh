@@ -2,8 +2,8 @@
 # The Windows build's interlude.exe under Wine, standing where the Linux
 # end-to-end tests expect the show (INTERLUDE_SHOW_UNDER_TEST): scripts/test.sh
 # runs some of them so against the Windows build.
-set -euo pipefail
-root=$(dirname "$(realpath "$0")")/..
+usage="[SHOW OPTIONS...]"
+source "$(dirname "$(realpath "$0")")/common.sh"
 build=$root/build-windows/tests
 # One show at a time: Wine's desktop process of the run before belongs to
 # that run's display, which may be gone (a test's own Xvfb); a new one

@@ -5,9 +5,12 @@
 #include "app/app_context.h"
 #include "assets/texture_loader.h"
 #include "director/director.h"
-#include "platform/process_start.h"
+#include "platform/system/process_start.h"
 #include "shell/break_options.h"
 #include "shell/command_line.h"
+#include "shell/console/console_client.h"
+#include "shell/console/show_console.h"
+#include "shell/crew_keys.h"
 #include "shell/offscreen_show.h"
 #include "shell/rehearsal.h"
 #include "shell/run_demo.h"
@@ -31,7 +34,14 @@ int main(int argc, char** argv) {
         std::printf("interlude %s\n", INTERLUDE_VERSION);
         return 0;
     }
+    if (options.mode == RunMode::Send) {
+        ConsoleAddress to;
+        ParseConsoleAddress(options.sendTo, &to, &error);
+        return RunConsoleClient(options.send, to, options.controlToken);
+    }
     if (const int code = SetUpBreak(options); code >= 0) return code;
+    // Before any window: a console that cannot start ends the show here.
+    if (const int code = StartShowConsole(options); code >= 0) return code;
     // The pictures need no window: their decoding overlaps the window
     // system's and the GL driver's start, and the loader thread takes them up.
     if (options.mode != RunMode::Plan) StartPreparingTextures();
@@ -39,6 +49,7 @@ int main(int argc, char** argv) {
         case RunMode::Help:
         case RunMode::Version:
         case RunMode::Plan:
+        case RunMode::Send:
             return 0;
         case RunMode::Still:
         case RunMode::Capture:
@@ -49,5 +60,8 @@ int main(int argc, char** argv) {
             break;
     }
     theApp.windowRequest = {options.display, options.windowWidth, options.windowHeight};
-    return RunDemo(InitDemo, RenderFrame, LoadTexturesThread);
+    // The crew's keys only where a break is fitted: the plain show keeps its own.
+    if (options.breakFor >= 0 || options.breakUntil >= 0) theApp.handleEvent = FittedShowWindowProc;
+    return RunDemo(InitDemo, options.control.empty() ? RenderFrame : RenderFrameServingConsole,
+                   LoadTexturesThread);
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 // What a frame tells the loop that runs it: drawn, or the show has ended in
 // it (event 107, or the music over), and nothing of it was drawn or shown.
@@ -30,8 +30,7 @@ struct ShowWindowRequest {
 struct AppContext {
     GenerateMipmapFn generateMipmap = nullptr;
     platform::GlContextHandle glContext = nullptr;
-    // The drawable every context is made current on: the show window.
-    platform::WindowHandle deviceContext = nullptr;
+    // The show window: every context is made current on it.
     platform::WindowHandle window = nullptr;
     platform::DisplayMode displayMode;
     // Shows a finished frame: the shell's swap of the show window, or what
@@ -42,6 +41,12 @@ struct AppContext {
     // Set by a rehearsal, which takes the window's events first and hands
     // on what the show's own handler does.
     void (*handleEvent)(const platform::WindowEvent& event) = nullptr;
+    // Set by a capture: ends its progress line before a message of the
+    // running show (the crew's commands) takes a line of its own.
+    void (*beforeMessage)() = nullptr;
+    // Set by the crew's console: the scroller's message may change while the
+    // show runs, so start-up prepares every letter of its font.
+    bool liveScrollMessage = false;
 };
 
 extern AppContext theApp;

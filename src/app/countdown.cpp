@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 int32_t CountdownMinutes = kCountdownFromSeconds / 60;
 int32_t CountdownSeconds = kCountdownFromSeconds % 60;
@@ -9,10 +10,14 @@ bool CountdownRunning = false;
 
 namespace {
 
-bool breakClockShown = false;
-double breakSeconds = 0.0;
-ShowClock breakClock = nullptr;
-std::chrono::steady_clock::time_point breakClockStart;
+// The time left to the break's end, when it is shown.
+struct BreakClock {
+    bool shown = false;
+    BreakEnd end;
+    ShowClock clock = nullptr;  // null: the monotonic clock from `start`
+    std::chrono::steady_clock::time_point start;
+};
+BreakClock breakClock;
 
 // Two digits of minutes hold up to 99.
 constexpr int64_t kHoursFromSeconds = 100 * 60;
@@ -44,33 +49,52 @@ ClockFace FaceOfSecondsLeft(double secondsLeft) {
     return face;
 }
 
+std::string ClockFaceText(double secondsLeft) {
+    const ClockFace face = FaceOfSecondsLeft(secondsLeft);
+    char text[32];
+    if (face.withHours) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", face.hours, face.minutes, face.seconds);
+    } else {
+        std::snprintf(text, sizeof text, "%02d:%02d", face.minutes, face.seconds);
+    }
+    return text;
+}
+
 void StartBreakClock(double seconds, ShowClock clock) {
-    breakClockShown = true;
-    breakSeconds = seconds;
-    breakClock = clock;
-    breakClockStart = std::chrono::steady_clock::now();
+    breakClock = {true, {seconds}, clock, std::chrono::steady_clock::now()};
 }
 
 void StopBreakClock() {
-    breakClockShown = false;
+    breakClock = {};
 }
 
 bool BreakClockShown() {
-    return breakClockShown;
+    return breakClock.shown;
+}
+
+double BreakClockSeconds() {
+    if (!breakClock.shown) return 0.0;
+    if (breakClock.clock) return breakClock.clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClock.start)
+        .count();
 }
 
 double BreakSecondsLeft() {
-    if (!breakClockShown) return 0.0;
-    const double since =
-        breakClock
-            ? breakClock()
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - breakClockStart)
-                  .count();
-    return breakSeconds - since;
+    if (!breakClock.shown) return 0.0;
+    if (breakClock.end.held) return breakClock.end.heldLeft;
+    return breakClock.end.seconds - BreakClockSeconds();
+}
+
+BreakEnd CurrentBreakEnd() {
+    return breakClock.end;
+}
+
+void SetBreakEnd(const BreakEnd& end) {
+    breakClock.end = end;
 }
 
 ClockFace CountdownFace() {
-    if (breakClockShown) return FaceOfSecondsLeft(BreakSecondsLeft());
+    if (breakClock.shown) return FaceOfSecondsLeft(BreakSecondsLeft());
     ClockFace face;
     face.minutes = CountdownMinutes;
     face.seconds = CountdownSeconds;

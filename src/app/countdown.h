@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the clock shows when the timeline starts it: 07:00, so that it reads
 // 00:00 seven minutes after the first frame of scene 2.
@@ -32,6 +33,8 @@ struct ClockFace {
 // The face for `secondsLeft`: whole seconds rounded up, so that it turns to
 // 00:00 at the end itself and not a second before; 00:00 after it.
 ClockFace FaceOfSecondsLeft(double secondsLeft);
+// The face as text, as the hall reads it: "07:00", "01:40:00".
+std::string ClockFaceText(double secondsLeft);
 
 // Seconds since the first frame, on a clock that never jumps.
 using ShowClock = double (*)();
@@ -43,8 +46,22 @@ void StartBreakClock(double breakSeconds, ShowClock clock);
 // Back to the countdown alone.
 void StopBreakClock();
 bool BreakClockShown();
-// Seconds left to the break's end; 0 when no break clock is shown.
+// Seconds left to the break's end; 0 when no break clock is shown. While
+// held, the time left when it stopped.
 double BreakSecondsLeft();
+// The clock's own time: seconds since the first frame.
+double BreakClockSeconds();
+
+// What the crew's commands change: the break's end, and a clock held.
+struct BreakEnd {
+    double seconds = 0.0;  // after the first frame, on the clock
+    bool held = false;
+    double heldLeft = 0.0;   // shown while held
+    double heldSince = 0.0;  // on the clock
+};
+BreakEnd CurrentBreakEnd();
+// From the next frame on the clock shows the time left to this end.
+void SetBreakEnd(const BreakEnd& end);
 
 // What the clock shows now: the break's time left, or the countdown.
 ClockFace CountdownFace();

@@ -16,8 +16,10 @@
 
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
-#include "platform/file_bytes.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
+#include "platform/system/file_bytes.h"
+
+static_assert(kTextureInternalFormat == GL_RGBA);
 
 std::atomic<int32_t> TexturesLoaded{0};
 
@@ -120,8 +122,8 @@ bool PrepareJob(const TextureJob& job, DecodeScratch* scratch, PreparedPicture* 
 }
 
 void UploadLevel(int level, const platform::Image& pixels) {
-    glTexImage2D(GL_TEXTURE_2D, level, 4, pixels.width, pixels.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, level, kTextureInternalFormat, pixels.width, pixels.height, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels.pixels.data());
 }
 
 // The mipmaps are built where the driver has glGenerateMipmap, but by the
@@ -354,7 +356,7 @@ std::vector<std::string> LoadAllTextures(AppContext* app) {
 uint32_t LoadTexturesThread(void* loaderContext) {
     platform::GlContextHandle context = loaderContext;
     // Without a current context no upload could land: go straight to the end.
-    if (context && platform::MakeGlContextCurrent(theApp.deviceContext, context)) {
+    if (context && platform::MakeGlContextCurrent(theApp.window, context)) {
         loadProblems = LoadAllTextures(&theApp);
         // The main context sees the textures once they are complete here.
         glFinish();

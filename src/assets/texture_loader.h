@@ -28,6 +28,10 @@ extern const TextureFile kTextureFiles[kTextureFileCount];
 // The embedded picture (kTextureEmbeddedPicture) clamps at its edges and is
 // never flipped.
 constexpr int kTextureSize = 1024;
+// Every level is given as GL_BGRA bytes to this internal format, GL_RGBA
+// (four components; the same as the count 4 to GL, but Mesa then keeps the
+// bytes as given, where for 4 it reorders every texel on upload).
+constexpr int32_t kTextureInternalFormat = 0x1908;
 
 // After TexturesLoaded: one "<picture>: <why>" for each picture of the
 // loader's table that could not be loaded, in table order.
@@ -47,7 +51,7 @@ void SetTextureWorkerCount(unsigned count);
 void StartPreparingTextures();
 
 // The thread body. `loaderContext` is the shared context the shell created
-// for it; the thread makes it current on theApp.deviceContext, loads every
+// for it; the thread makes it current on theApp.window, loads every
 // texture, raises TexturesLoaded, then releases and deletes the context.
 uint32_t LoadTexturesThread(void* loaderContext);
 

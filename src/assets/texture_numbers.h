@@ -33,3 +33,9 @@ constexpr uint32_t kTextureNeonTetra = 116;
 constexpr uint32_t kTextureClownfish = 117;
 constexpr uint32_t kTextureBlueTang = 118;
 constexpr uint32_t kTextureEmbeddedPicture = 121;
+
+// Stand-ins for every number above while a frame is drawn ahead
+// (render/frame_ahead.h): made and deleted by it, far above any name the
+// driver hands out first. One repeats, one clamps, as the pictures do.
+constexpr uint32_t kTextureStandInRepeat = 0x7fff0000;
+constexpr uint32_t kTextureStandInClamp = 0x7fff0001;

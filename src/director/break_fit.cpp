@@ -5,27 +5,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/audio.h"
-#include "platform/file_bytes.h"
-#include "platform/local_time.h"
-#include "platform/sound_decoder.h"
-#include "timeline/audio.h"
+#include "director/show_walk.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/local_time.h"
+#include "timeline/show_sound.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace {
 
 constexpr int64_t kSecondsPerDay = 24 * 3600;
-
-// A row's scene and event by the rules; null for values no rule has.
-const SceneRule* SceneAt(const KeyTrack* control1, int64_t row) {
-    return FindSceneRule(TruncateControlValue(SampleKeyTrack(control1, static_cast<double>(row))));
-}
-
-const EventRule* EventAt(const KeyTrack* control2, int64_t row) {
-    return FindEventRule(TruncateControlValue(SampleKeyTrack(control2, static_cast<double>(row))));
-}
 
 bool IsAnnouncement(const SceneRule* rule) {
     return rule && rule->overlay == Overlay::Announcement;
@@ -35,9 +27,6 @@ bool StartsClock(const SceneRule* rule) {
 }
 bool IsClosingWord(const SceneRule* rule) {
     return rule && rule->overlay == Overlay::ClosingWord;
-}
-bool EndsShow(const EventRule* rule) {
-    return rule && rule->action == EventAction::EndShow;
 }
 
 // "scene 2": the value of the first scene the test holds for, for messages.
@@ -50,17 +39,8 @@ std::string SceneName(Test test) {
 }
 
 std::string EndEventName() {
-    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
-    return end ? "event " + std::to_string(static_cast<int32_t>(end->event)) : "the end event";
-}
-
-// After its last key a track holds its value: nothing new happens there.
-int64_t SettledRow(const KeyTrack* track) {
-    return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
-}
-
-std::string Clock(int64_t row) {
-    return FormatShowTime(row);
+    const int32_t end = EventValueFor(EventAction::EndShow);
+    return end != 0 ? "event " + std::to_string(end) : "the end event";
 }
 
 }  // namespace
@@ -70,21 +50,22 @@ bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
                        std::vector<std::string>* problems) {
     const size_t problemsBefore = problems->size();
     int64_t clockStart = -1, afterAnnouncement = 0, closing = -1, end = -1;
-    const int64_t scanTo =
-        std::min<int64_t>(lastRow, std::max(SettledRow(control1), SettledRow(control2)) + 1);
-    for (int64_t row = 0; row <= scanTo; ++row) {
-        if (EndsShow(EventAt(control2, row))) {
-            end = row;
-            break;
+    const int64_t scanTo = std::min<int64_t>(lastRow, SettledRow(control1, control2) + 1);
+    WalkShowRows(control1, control2, 0, scanTo, [&](const ShowStretch& stretch) {
+        if (EndsShow(stretch.event)) {
+            end = stretch.firstRow;
+            return false;
         }
-        const SceneRule* scene = SceneAt(control1, row);
-        if (IsAnnouncement(scene)) afterAnnouncement = row + 1;
-        if (StartsClock(scene) && clockStart < 0) clockStart = row;
-        if (IsClosingWord(scene) && closing < 0) closing = row;
-    }
+        if (IsAnnouncement(stretch.scene)) afterAnnouncement = stretch.lastRow + 1;
+        if (StartsClock(stretch.scene) && clockStart < 0) clockStart = stretch.firstRow;
+        if (IsClosingWord(stretch.scene) && closing < 0) closing = stretch.firstRow;
+        return true;
+    });
 
-    const std::string in = "the loop in " + Clock(loop.inRow);
-    const std::string out = "the loop out " + Clock(loop.outRow);
+    const std::string in =
+        "the loop in " + FormatShowTime(loop.inRow / ROWS_PER_SECOND, TimeForm::Hours);
+    const std::string out =
+        "the loop out " + FormatShowTime(loop.outRow / ROWS_PER_SECOND, TimeForm::Hours);
     for (const auto& [row, name] : {std::pair{loop.inRow, &in}, std::pair{loop.outRow, &out}}) {
         if (row % kRowsPerBar != 0) {
             problems->push_back(*name + " is not on a bar line (a bar is " +
@@ -95,11 +76,14 @@ bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
         problems->push_back(out + " does not come after " + in);
     }
     if (loop.outRow > lastRow) {
-        problems->push_back(out + " lies beyond the music's end at " + Clock(lastRow));
+        problems->push_back(out + " lies beyond the music's end at " +
+                            FormatShowTime(lastRow / ROWS_PER_SECOND, TimeForm::Hours));
     }
     if (afterAnnouncement > loop.inRow) {
         problems->push_back(in + " comes before the announcement (" + SceneName(IsAnnouncement) +
-                            ") ends at " + Clock(afterAnnouncement) + ": it would be heard again");
+                            ") ends at " +
+                            FormatShowTime(afterAnnouncement / ROWS_PER_SECOND, TimeForm::Hours) +
+                            ": it would be heard again");
     }
     const std::string clockScene = SceneName(StartsClock);
     int64_t zero = -1;
@@ -110,24 +94,27 @@ bool ReadBreakTimeline(const KeyTrack* control1, const KeyTrack* control2,
         zero = clockStart + int64_t{kCountdownFromSeconds} * static_cast<int64_t>(ROWS_PER_SECOND);
         if (loop.inRow < clockStart) {
             problems->push_back(in + " comes before the clock starts (" + clockScene + ") at " +
-                                Clock(clockStart));
+                                FormatShowTime(clockStart / ROWS_PER_SECOND, TimeForm::Hours));
         }
         if (loop.outRow > zero) {
-            problems->push_back(out + " comes after the clock reads 00:00 at " + Clock(zero));
+            problems->push_back(out + " comes after the clock reads 00:00 at " +
+                                FormatShowTime(zero / ROWS_PER_SECOND, TimeForm::Hours));
         }
     }
     if (closing >= 0 && loop.outRow > closing) {
         problems->push_back(out + " comes after the closing word (" + SceneName(IsClosingWord) +
-                            ") at " + Clock(closing));
+                            ") at " + FormatShowTime(closing / ROWS_PER_SECOND, TimeForm::Hours));
     }
     if (end >= 0 && loop.outRow > end) {
         problems->push_back(out + " comes after the show ends (" + EndEventName() + ") at " +
-                            Clock(end));
+                            FormatShowTime(end / ROWS_PER_SECOND, TimeForm::Hours));
     }
     const int64_t showEnd = end >= 0 ? end : lastRow;
     if (zero > showEnd) {
-        problems->push_back("the show ends at " + Clock(showEnd) +
-                            ", before its clock reads 00:00 at " + Clock(zero));
+        problems->push_back("the show ends at " +
+                            FormatShowTime(showEnd / ROWS_PER_SECOND, TimeForm::Hours) +
+                            ", before its clock reads 00:00 at " +
+                            FormatShowTime(zero / ROWS_PER_SECOND, TimeForm::Hours));
     }
     if (problems->size() != problemsBefore) return false;
     *timeline = BreakTimeline{loop.inRow, loop.outRow, static_cast<int32_t>(zero),
@@ -217,112 +204,144 @@ BreakPlan PlanShowBreak(const BreakRequest& request, double breakSeconds) {
 
 namespace {
 
-// The break asked for, and the plan played.
-std::optional<BreakRequest> requested;
-std::optional<BreakPlan> plan;
-// The break's length from the first frame, as measured then.
-double breakLength = 0.0;
-std::vector<BreakJump> jumps;
-// The jumps whose new place the frames have followed.
-size_t jumpsFollowed = 0;
+// A plan the show plays: its jumps and how many of them the frames have
+// followed.
+struct PlayedPlan {
+    BreakPlan plan;
+    std::vector<BreakJump> jumps;
+    size_t jumpsFollowed = 0;
+};
+
+// The break asked for, its length from the first frame as measured then,
+// and the plan played (none: the show plays as written).
+struct FittedShow {
+    std::optional<BreakRequest> requested;
+    double breakLength = 0.0;
+    std::optional<PlayedPlan> played;
+};
+FittedShow fitted;
 
 // The jumps back to the loop in come first, then a cut pass's.
 size_t BackJumpsTaken(size_t taken) {
+    const PlayedPlan& played = *fitted.played;
     size_t backs = 0;
-    for (size_t i = 0; i < taken && i < jumps.size(); ++i) {
-        if (jumps[i].toRow == plan->timeline.loopInRow) ++backs;
+    for (size_t i = 0; i < taken && i < played.jumps.size(); ++i) {
+        if (played.jumps[i].toRow == played.plan.timeline.loopInRow) ++backs;
     }
     return backs;
 }
 
-void HandJumpsToMusic(size_t taken) {
+std::vector<MusicJump> MusicJumpsOf(const std::vector<BreakJump>& jumps) {
     std::vector<MusicJump> music;
     music.reserve(jumps.size());
     for (const BreakJump& jump : jumps) {
         music.push_back({jump.fromRow / ROWS_PER_SECOND, jump.toRow / ROWS_PER_SECOND});
     }
-    SetMusicJumps(music, taken);
-    jumpsFollowed = taken;
+    return music;
+}
+
+void HandJumpsToMusic(size_t taken) {
+    PlayedPlan& played = *fitted.played;
+    SetMusicJumps(MusicJumpsOf(played.jumps), taken);
+    played.jumpsFollowed = taken;
 }
 
 }  // namespace
 
 void FitShowToBreak(const BreakRequest& request) {
-    requested = request;
+    fitted.requested = request;
+}
+
+bool BreakRequested() {
+    return fitted.requested.has_value();
 }
 
 void ForgetBreak() {
-    requested.reset();
-    plan.reset();
-    jumps.clear();
-    jumpsFollowed = 0;
+    fitted = {};
     StopBreakClock();
 }
 
 void StartFittedShow() {
-    plan.reset();
-    jumps.clear();
-    jumpsFollowed = 0;
-    if (!requested) return;
-    const double seconds = BreakSecondsNow(*requested);
-    breakLength = seconds;
-    const BreakPlan planned = PlanShowBreak(*requested, seconds);
+    fitted.played.reset();
+    if (!fitted.requested) return;
+    const BreakRequest& requested = *fitted.requested;
+    const double seconds = BreakSecondsNow(requested);
+    fitted.breakLength = seconds;
+    const BreakPlan planned = PlanShowBreak(requested, seconds);
     if (planned.fit == BreakFit::Fitted) {
-        plan = planned;
-        jumps = BreakJumps(planned);
+        fitted.played = PlayedPlan{planned, BreakJumps(planned)};
         HandJumpsToMusic(0);
-    } else if (!requested->setup.timeline) {
+    } else if (!requested.setup.timeline) {
         std::fprintf(stderr,
                      "interlude: the show cannot be fitted to the break (%s); it plays as "
                      "written, and the clock shows the time left\n",
-                     requested->setup.whyNot.c_str());
+                     requested.setup.whyNot.c_str());
     } else {
         // Time passed between the command line and the first frame.
         std::string why = FormatBreakPlan(planned);
         if (!why.empty() && why.back() == '\n') why.pop_back();
         std::fprintf(stderr, "interlude: %s; the show plays as written\n", why.c_str());
     }
-    StartBreakClock(seconds, requested->showClock);
+    StartBreakClock(seconds, requested.showClock);
 }
 
 const BreakPlan* FittedPlan() {
-    return plan ? &*plan : nullptr;
+    return fitted.played ? &fitted.played->plan : nullptr;
 }
 
-void FollowBreakJumps(double row) {
-    if (!plan) return;
+void PlayBreakPlan(const BreakPlan& plan, size_t keptJumps) {
+    if (!fitted.played) return;
+    PlayedPlan& played = *fitted.played;
+    played.plan = plan;
+    played.jumps = BreakJumps(plan);
+    played.jumpsFollowed = std::min(played.jumpsFollowed, keptJumps);
+    fitted.breakLength = plan.breakSeconds;
+    ReplaceMusicJumpsToCome(MusicJumpsOf(played.jumps), keptJumps);
+}
+
+double BreakLocalSecondsOfDay() {
+    if (fitted.requested && fitted.requested->startAtSecondOfDay >= 0) {
+        return fitted.requested->startAtSecondOfDay + BreakClockSeconds();
+    }
+    return platform::LocalSecondsOfDay();
+}
+
+bool FollowBreakJumps() {
+    if (!fitted.played) return false;
     const size_t taken = MusicJumpsTaken();
-    if (taken == jumpsFollowed) return;
-    jumpsFollowed = taken;
-    RestoreRunStateAfterJump(row);
+    if (taken == fitted.played->jumpsFollowed) return false;
+    fitted.played->jumpsFollowed = taken;
+    return true;
 }
 
 bool VoiceLinePlaysAt(double row) {
-    if (!plan) return true;
-    const bool inSection = row >= plan->timeline.loopInRow && row < plan->timeline.loopOutRow;
+    if (!fitted.played) return true;
+    const BreakTimeline& t = fitted.played->plan.timeline;
+    const bool inSection = row >= t.loopInRow && row < t.loopOutRow;
     return !inSection || BackJumpsTaken(MusicJumpsTaken()) == 0;
 }
 
 void KeepBreakPlanAfterSeek(double musicSeconds) {
-    if (!plan) return;
+    if (!fitted.played) return;
+    const BreakPlan& plan = fitted.played->plan;
     const double row = musicSeconds * ROWS_PER_SECOND;
-    const BreakTimeline& t = plan->timeline;
+    const BreakTimeline& t = plan.timeline;
     // Inside the section the pass stays, but for a cut pass past its cut:
     // that place belongs to the pass before (or, in a shortened show, to
     // none, and the music plays on as written).
     size_t backs = BackJumpsTaken(MusicJumpsTaken());
-    const size_t allBacks = BackJumpsTaken(jumps.size());
-    if (plan->cutPass && backs == allBacks && row >= t.loopInRow + plan->cutPassRows) {
+    const size_t allBacks = BackJumpsTaken(fitted.played->jumps.size());
+    if (plan.cutPass && backs == allBacks && row >= t.loopInRow + plan.cutPassRows) {
         backs = backs > 0 ? backs - 1 : 0;
     }
     size_t taken = backs;
     if (row < t.loopInRow) taken = 0;
-    if (row >= t.loopOutRow) taken = jumps.size();
+    if (row >= t.loopOutRow) taken = fitted.played->jumps.size();
     HandJumpsToMusic(taken);
 }
 
 void RefitShowToTimeline(const std::optional<trackc::LoopSection>& loop) {
-    if (!requested) return;
+    if (!fitted.requested) return;
     // The break stays; only the timeline it is fitted to changes.
     BreakSetup setup;
     BreakTimeline timeline;
@@ -338,32 +357,36 @@ void RefitShowToTimeline(const std::optional<trackc::LoopSection>& loop) {
     } else {
         setup.whyNot = problems.empty() ? "the loop section does not fit" : problems[0];
     }
-    requested->setup = setup;
-    const size_t backs = plan ? BackJumpsTaken(MusicJumpsTaken()) : 0;
-    const BreakPlan planned = PlanShowBreak(*requested, breakLength);
+    fitted.requested->setup = setup;
+    const size_t backs = fitted.played ? BackJumpsTaken(MusicJumpsTaken()) : 0;
+    const BreakPlan planned = PlanShowBreak(*fitted.requested, fitted.breakLength);
     if (planned.fit != BreakFit::Fitted) {
-        if (plan) {
+        if (fitted.played) {
             std::fprintf(stderr,
                          "interlude: the show can no longer be fitted to the break (%s); it "
                          "plays as written\n",
                          setup.timeline ? "too short" : setup.whyNot.c_str());
         }
-        plan.reset();
-        jumps.clear();
+        fitted.played.reset();
         SetMusicJumps({}, 0);
-        jumpsFollowed = 0;
         return;
     }
-    plan = planned;
-    jumps = BreakJumps(planned);
+    if (!fitted.played) {
+        // Said once, as its loss was: the plan's first line.
+        const std::string plan = FormatBreakPlan(planned);
+        std::fprintf(stderr, "interlude: the show is fitted to the break now: %s\n",
+                     plan.substr(0, plan.find('\n')).c_str());
+    }
+    fitted.played = PlayedPlan{planned, BreakJumps(planned)};
     // The pass it was in, as far as the new plan has it.
-    HandJumpsToMusic(std::min(backs, BackJumpsTaken(jumps.size())));
+    HandJumpsToMusic(std::min(backs, BackJumpsTaken(fitted.played->jumps.size())));
     KeepBreakPlanAfterSeek(MusicSeconds());
 }
 
 double FittedShowSecondsOfMusic() {
     double row = MusicSeconds() * ROWS_PER_SECOND;
-    if (plan) {
+    if (fitted.played) {
+        const std::vector<BreakJump>& jumps = fitted.played->jumps;
         const size_t taken = std::min(MusicJumpsTaken(), jumps.size());
         for (size_t i = 0; i < taken; ++i) row += jumps[i].fromRow - jumps[i].toRow;
     }

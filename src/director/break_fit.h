@@ -66,6 +66,8 @@ BreakPlan PlanShowBreak(const BreakRequest& request, double breakSeconds);
 
 // Asks InitDemo to fit the show to this break. Before InitDemo.
 void FitShowToBreak(const BreakRequest& request);
+// Whether a break was asked for: the show then runs under its clock.
+bool BreakRequested();
 // Back to the plain show, for the next InitDemo; the clock shows the
 // countdown again. Tests run one show after another.
 void ForgetBreak();
@@ -78,11 +80,19 @@ void StartFittedShow();
 // The plan the show plays; null when no break was asked for or it was not
 // fitted.
 const BreakPlan* FittedPlan();
+// The show fitted again while it plays: `plan` from now on, its first
+// `keptJumps` jumps those of the plan before (the music may have taken
+// them, or be about to), the rest in place of those to come. A rehearsal's
+// saved timeline is fitted to its break from then on.
+void PlayBreakPlan(const BreakPlan& plan, size_t keptJumps);
+// The local time of day now on the break's clock: a still's or a capture's
+// own (from --start-at), or the system's.
+double BreakLocalSecondsOfDay();
 
-// Called once a frame at the music's `row`, before its event: after a jump
-// of the music the run is put as a straight run has it at the new row (the
-// music's mute, the schools).
-void FollowBreakJumps(double row);
+// Called once a frame, before its event: true when the music has jumped
+// since the last call, and the frame is to put the run as a straight run
+// has it at the new row.
+bool FollowBreakJumps();
 // False for a voice event at `row` in a later pass through the loop
 // section: the line was heard in the first, and the music plays on.
 bool VoiceLinePlaysAt(double row);

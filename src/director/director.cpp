@@ -5,20 +5,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
+#include "director/frame_ahead.h"
+#include "director/show_walk.h"
 #include "director/startup_report.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/aquarium.h"
 #include "render/fish_school.h"
 #include "render/gl_state.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
-#include "timeline/audio.h"
+#include "render/scroll_path.h"
+#include "render/show_texts.h"
+#include "timeline/break_voice.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -41,8 +48,9 @@ static_assert(RulesHold());
 
 FrameReading lastFrame;
 
-// Acts on an event. False when it ends the show: nothing of its frame is
-// drawn or shown.
+// Acts on an event met at `row`; what the scenes take as control2 goes to
+// *sceneParameter, when given. False when it ends the show: nothing of its
+// frame is drawn or shown.
 bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
     switch (event.action) {
         case EventAction::VoiceOverMutedMusic:
@@ -56,13 +64,74 @@ bool FireSoundEvent(const EventRule& event, double row, float* sceneParameter) {
         case EventAction::EndShow:
             return false;
     }
-    if (event.sceneParameter) *sceneParameter = *event.sceneParameter;
+    if (event.sceneParameter && sceneParameter) *sceneParameter = *event.sceneParameter;
     return true;
 }
 
-// The row of the track's last key, after which it holds; 0 without keys.
-int64_t LastKeyRow(const KeyTrack* track) {
-    return track && track->keyCount > 0 ? track->keys[track->keyCount - 1].row : 0;
+// The whole row a frame at `row` has reached, within int32 as the tracks
+// are read.
+int64_t WholeRow(double row) {
+    if (!(row > 0.0)) return 0;
+    return static_cast<int64_t>(std::min(std::floor(row), 2147483647.0));
+}
+
+// How far a straight run of frames has acted on the events it passed: every
+// whole row up to `lastRow`, and `event` is the one the last frame acted on
+// as its own, which the rows after it may go on holding.
+struct RunSoFar {
+    int64_t lastRow = -1;
+    const EventRule* event = nullptr;
+};
+RunSoFar runSoFar;
+
+// A run goes on from `row`: its events are yet to come.
+void StartRunAt(double row) {
+    runSoFar = {WholeRow(row) - 1, nullptr};
+}
+
+// The walk over the rows passed: the event met last, which acts once its
+// rows are behind it, unless it is the one the last frame acted on.
+struct PassedWalk {
+    const EventRule* met;
+    int64_t metRow;
+    bool actedOn;
+    int64_t endRow = -1;  // where an event ended the show
+};
+
+bool ActOnMet(PassedWalk& walk) {
+    if (!walk.met || walk.actedOn) return true;
+    walk.actedOn = true;
+    if (FireSoundEvent(*walk.met, double(walk.metRow), nullptr)) return true;
+    walk.endRow = walk.metRow;
+    return false;
+}
+
+// Frames may lie rows apart (a capture at a few frames a second, a slow
+// machine), and an event held for less than that would fall between them:
+// each event of the whole rows a straight run has passed since the last
+// frame, up to this frame's `row`, acts once, in row order, before the
+// frame's own. Rows that go on in the last frame's event, or end in this
+// frame's own (`own`), add nothing. Backwards is no straight run: nothing
+// acts. Returns the row of an event that ends the show, -1 for none.
+int64_t ActOnPassedEvents(double row, const EventRule* own) {
+    const int64_t to = WholeRow(row);
+    PassedWalk walk{runSoFar.event, runSoFar.lastRow + 1, true};
+    if (to >= runSoFar.lastRow) {
+        WalkEventTurns(
+            showTracks[kControl2], runSoFar.lastRow + 1, to,
+            [](void* context, int64_t turnRow, const EventRule* rule) {
+                PassedWalk& w = *static_cast<PassedWalk*>(context);
+                // The first rows may go on in the last frame's event.
+                if (turnRow == w.metRow && rule == w.met) return true;
+                if (!ActOnMet(w)) return false;
+                w = {rule, turnRow, false};
+                return true;
+            },
+            &walk);
+        if (walk.endRow < 0 && walk.met != own) ActOnMet(walk);
+    }
+    runSoFar = {to, own};
+    return walk.endRow;
 }
 
 // What a straight run carries to `row`: the music muted by the last voice
@@ -75,33 +144,62 @@ struct CarriedState {
 
 CarriedState CarriedStateAt(double row) {
     // The tracks are read on whole rows, where keys sit, from the start of
-    // the music to the row, or to their last keys, after which they hold.
-    const int64_t settled =
-        std::max(LastKeyRow(showTracks[kControl1]), LastKeyRow(showTracks[kControl2]));
-    const auto lastRow = static_cast<int64_t>(std::min(
-        std::floor(std::max(row, 0.0)), static_cast<double>(std::max<int64_t>(settled, 0))));
+    // the music to the row.
     CarriedState state;
-    for (int64_t r = 0; r <= lastRow; ++r) {
-        const double at = static_cast<double>(r);
-        const EventRule* event =
-            FindEventRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl2], at)));
-        if (event && event->action == EventAction::VoiceOverMutedMusic) state.muted = true;
-        if (event && event->action == EventAction::MusicBack) state.muted = false;
-        const SceneRule* scene =
-            FindSceneRule(TruncateControlValue(SampleKeyTrack(showTracks[kControl1], at)));
-        if (state.countdownFrom < 0 && scene && scene->startsCountdown) state.countdownFrom = r;
-    }
+    WalkShowRows(
+        showTracks[kControl1], showTracks[kControl2], 0, WholeRow(row),
+        [&](const ShowStretch& stretch) {
+            const EventRule* event = stretch.event;
+            if (event && event->action == EventAction::VoiceOverMutedMusic) {
+                state.muted = true;
+            }
+            if (event && event->action == EventAction::MusicBack) state.muted = false;
+            if (state.countdownFrom < 0 && stretch.scene && stretch.scene->startsCountdown) {
+                state.countdownFrom = stretch.firstRow;
+            }
+            return true;
+        });
     return state;
 }
 
-}  // namespace
-
-int32_t TruncateControlValue(float value) {
-    // Outside int32's range (and for NaN) the conversion would be undefined.
-    // Both bounds are powers of two, exact as floats.
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
+// Rows from where the timeline written reads 00:00 to where the plan puts it.
+double ScrollShiftRows(const BreakPlan& plan) {
+    return static_cast<double>(plan.zeroShowRow - plan.timeline.zeroRow);
 }
+
+// What the texts tell of the break, as its clock starts: its length, and
+// for a fitted show a scroller on show time.
+std::optional<BreakInTexts> BreakToldInTexts() {
+    if (!BreakClockShown()) return std::nullopt;
+    BreakInTexts told{BreakSecondsLeft(), std::nullopt};
+    if (const BreakPlan* plan = FittedPlan()) told.scrollShiftRows = ScrollShiftRows(*plan);
+    return told;
+}
+
+// The plain show's scroller stands where its track says at the music's row;
+// a fitted show's on show time, so that it reads on through every jump of
+// the music and as far as the plan it plays now goes.
+void DrawShowScroller(double row) {
+    const BreakPlan* plan = FittedPlan();
+    if (!plan) {
+        lastFrame.scrollX = SampleKeyTrack(showTracks[kFishZ], row);
+        return DrawScroller(row);
+    }
+    const ScrollPath path = ScrollPathOf(showTracks[kFishZ]);
+    const double shift = ScrollShiftRows(*plan);
+    const double showRow = BreakClockSeconds() * ROWS_PER_SECOND;
+    lastFrame.scrollX = ScrollXOnShowTime(path, showRow, shift);
+    DrawScrollerOnShowTime(lastFrame.scrollX, ScrollRoomOnShowTime(path, shift));
+}
+
+// The line a cue plays: under a break's clock, the one that tells the
+// break says the time left as the cue starts it.
+platform::StreamHandle VoiceOfCue(const AnnouncementCue& cue) {
+    if (cue.tellsBreak && BreakClockShown()) return BreakVoiceLine(BreakSecondsLeft());
+    return *cue.voice;
+}
+
+}  // namespace
 
 void InitDemo() {
     const bool sound = OpenAudio();
@@ -109,12 +207,20 @@ void InitDemo() {
     // its end, on a silent clock.
     OpenShowTracks();
     LoadOutlineFonts();
+    LoadShowTexts();
+    // Decoded while the texture loader works.
+    if (BreakRequested()) LoadBreakVoice();
     SetGlobalGlState();
+    if (TexturesLoaded.load() < 1) DrawFirstFrameAhead();
+    // While the textures load, not in the frame that takes a new message.
+    if (theApp.liveScrollMessage) PrepareLiveScrollMessages();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (TexturesLoaded.load() < 1);
-    ReportStartupProblems(sound);
     StartFittedShow();
+    StartRunAt(0.0);
+    TellBreakInShowTexts(BreakToldInTexts());
+    ReportStartupProblems(sound);
     StartMusic();
 }
 
@@ -122,7 +228,7 @@ void UpdateScene(const SceneRule& scene, float parameter, double row) {
     if (scene.startsCountdown) CountdownRunning = true;
     if (scene.overlay == Overlay::Announcement) {
         if (const AnnouncementCue* cue = FindAnnouncementCue(parameter)) {
-            platform::PlayStream(*cue->voice, false);
+            platform::PlayStream(VoiceOfCue(*cue), false);
         }
     }
     if (scene.school != 0) {
@@ -150,9 +256,12 @@ void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]
 }
 
 FrameResult RenderFrame() {
+    // The crew's commands act between frames: the clock shows their end now.
+    ApplyBreakCommands(lastFrame.scene, lastFrame.event);
     const double row = MusicSeconds() * ROWS_PER_SECOND;
     FrameReading& v = lastFrame;
     v.row = row;
+    v.endRow = -1.0;
     v.scene = SampleKeyTrack(showTracks[kControl1], row);
     v.event = SampleKeyTrack(showTracks[kControl2], row);
     for (int i = 0; i < 6; ++i) v.camera[i] = SampleKeyTrack(showTracks[kTrack1 + i], row);
@@ -160,16 +269,18 @@ FrameResult RenderFrame() {
     // Tracks that never send 107 still end with their music.
     if (MusicOver()) return FrameResult::ShowEnded;
 
-    FollowBreakJumps(row);
+    if (FollowBreakJumps()) RestoreRunStateAfterJump(row);
     float parameter = v.event;
     const EventRule* event = FindEventRule(TruncateControlValue(v.event));
-    if (event && !FireSoundEvent(*event, row, &parameter)) return FrameResult::ShowEnded;
+    v.endRow = double(ActOnPassedEvents(row, event));
+    if (v.endRow < 0.0 && event && !FireSoundEvent(*event, row, &parameter)) v.endRow = row;
+    if (v.endRow >= 0.0) return FrameResult::ShowEnded;
 
     if (const SceneRule* scene = FindSceneRule(TruncateControlValue(v.scene))) {
         UpdateScene(*scene, parameter, row);
         DrawScene(*scene, parameter, v.camera);
     }
-    DrawScroller(row);
+    DrawShowScroller(row);
     if (theApp.presentFrame) theApp.presentFrame();
     return FrameResult::Drawn;
 }
@@ -193,9 +304,11 @@ void RestoreRunStateAt(double row) {
     }
     CountdownMinutes = static_cast<int32_t>(left / 60);
     CountdownSeconds = static_cast<int32_t>(left % 60);
+    StartRunAt(row);
 }
 
 void RestoreRunStateAfterJump(double row) {
     platform::SetStreamVolume(musicStream, CarriedStateAt(row).muted ? 0.0f : 1.0f);
     ResetFishSchools();
+    StartRunAt(row);
 }

@@ -14,7 +14,9 @@
 // error, one line each, what is missing or damaged under res/.
 void InitDemo();
 
-// One frame at the music's current position, presented at its end. At the
+// One frame at the music's current position, presented at its end. Before
+// its own event it acts on each event of the rows the music has passed
+// since the last frame, once, so that none falls between two frames. At the
 // show's end (event 107, or kShowEndAfterMusicSeconds after the music has
 // played to its end) it draws and presents nothing and says so; what then
 // happens is for the loop that runs it to decide.
@@ -30,16 +32,16 @@ void UpdateScene(const SceneRule& scene, float parameter, double row);
 // the rule says.
 void DrawScene(const SceneRule& scene, float parameter, const float (&camera)[6]);
 
-// The scene and event numbers of a control track's value: truncated toward
-// zero, and 0 for a value no int32 holds (NaN included).
-int32_t TruncateControlValue(float value);
-
 // What the last frame read, for a rehearsal's status line.
 struct FrameReading {
     double row = 0.0;
     float scene = 0.0f;    // control1
     float event = 0.0f;    // control2 as read (an event's stand-in value reaches only the scenes)
     float camera[6] = {};  // track1 to track6: rotations about X, Y, Z, then offsets
+    // Where the event that ended the show in this frame sits: the frame's
+    // own row, or a row it passed since the last; -1 for none.
+    double endRow = -1.0;
+    double scrollX = 0.0;  // where the scroller's message starts, in eye x
 };
 const FrameReading& LastFrameReading();
 
@@ -49,6 +51,7 @@ const FrameReading& LastFrameReading();
 // no voice line playing, every school as at start-up, and the countdown as
 // its tick shows it from the first frame of the scene that starts it (7:00
 // less the whole seconds since, down to 00:00; stopped at 7:00 before).
+// The rows passed by the move act on nothing; from `row` on the run goes on.
 void RestoreRunStateAt(double row);
 // The same after a jump of a show fitted to a break: the music's mute and
 // the schools as a run has them at `row`; a voice line goes on, and the

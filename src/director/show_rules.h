@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/audio.h"
-#include "timeline/audio.h"
+#include "platform/audio/audio.h"
+#include "render/fish_school.h"
+#include "timeline/show_sound.h"
 
 // The scene values of control1 (truncated toward zero), by what they show.
 enum class ShowScene : int32_t {
@@ -108,8 +109,12 @@ struct Control2Meaning {
     bool cue;          // an announcement cue (kAnnouncementCues)
     bool light;        // the aquarium's brightness
     bool fade;         // the logo fade's opacity
-    bool schoolReset;  // 999 restarts the school
+    bool schoolReset;  // kSchoolResetValue restarts the school
 };
+
+// control2 at this value restarts the school of a scene, in every frame that
+// holds it. The number lives with the schools, which sit below the rules.
+inline constexpr float kSchoolResetValue = static_cast<float>(SCHOOL_RESET_EVENT);
 
 constexpr Control2Meaning Control2MeaningIn(const SceneRule& scene) {
     return {scene.overlay == Overlay::Announcement, scene.aquarium == AquariumLight::ByControl2,
@@ -147,15 +152,18 @@ inline constexpr EventRule kEventRules[] = {
 
 // The announcement's voice lines: control2 exactly at a cue's value asks for
 // its line in every frame of the announcement that holds it; a line already
-// playing goes on, and the music stays as it is.
+// playing goes on, and the music stays as it is. Under a break's clock the
+// line that tells the break's length says the time left on it instead
+// (break_voice.h).
 struct AnnouncementCue {
     float value;
     platform::StreamHandle* voice;
+    bool tellsBreak = false;
 };
 inline constexpr AnnouncementCue kAnnouncementCues[] = {
     {1.0f, &voiceAttention},
     {2.0f, &voiceTunnel},
-    {3.0f, &voiceSevenMinutes},
+    {3.0f, &voiceSevenMinutes, true},
 };
 
 // The rule in `rules` whose `field` is `value`; null for none.
@@ -195,6 +203,25 @@ constexpr const EventRule* FindEventRuleFor(EventAction action) {
         if (rule.action == action) return &rule;
     }
     return nullptr;
+}
+
+// The value of the first event that does `action`; 0 for none.
+constexpr int32_t EventValueFor(EventAction action) {
+    const EventRule* rule = FindEventRuleFor(action);
+    return rule ? static_cast<int32_t>(rule->event) : 0;
+}
+
+constexpr bool EndsShow(const EventRule* rule) {
+    return rule && rule->action == EventAction::EndShow;
+}
+
+// The scene and event numbers of a control track's value: truncated toward
+// zero, and 0 for a value no int32 holds (NaN included).
+constexpr int32_t TruncateControlValue(float value) {
+    // Outside int32's range (and for NaN) the conversion would be undefined.
+    // Both bounds are powers of two, exact as floats.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
+    return static_cast<int32_t>(value);
 }
 
 // The lowest and the highest value the scenes, or the events, take.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
-#include "platform/file_bytes.h"
-#include "timeline/audio.h"
+#include "platform/system/file_bytes.h"
+#include "render/show_texts.h"
+#include "timeline/break_voice.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -78,5 +80,11 @@ void ReportStartupProblems(bool soundOpened) {
     ReportTracks();
     for (const std::string& problem : TextureLoadProblems()) {
         std::fprintf(stderr, "interlude: %s; its texture stays empty\n", problem.c_str());
+    }
+    for (const std::string& problem : ShowTextProblems()) {
+        std::fprintf(stderr, "interlude: %s\n", problem.c_str());
+    }
+    if (!BreakVoiceProblem().empty()) {
+        std::fprintf(stderr, "interlude: %s\n", BreakVoiceProblem().c_str());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "assets/mesh.h"
 #include "assets/texture_numbers.h"
+#include "render/frame_ahead.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void DrawAquarium(float brightness, float rotationX, float rotationY, float rota
     // 3 x 2 quad covers the whole 16:9 view; t = 0 is the picture's top row.
     glDisable(GL_LIGHTING);
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, kTextureAquariumBackdrop);
+    BindShowTexture(kTextureAquariumBackdrop);
     glEnable(GL_TEXTURE_2D);
     glTranslatef(0.0f, 0.0f, -2.0f);
     glBegin(GL_QUADS);
@@ -121,7 +122,7 @@ void DrawAquariumSet(double brightness) {
     // what lies behind them is hidden where they have been drawn. Under the
     // light the current colour reaches no mesh; it is left for what follows.
     const AquariumSetRun& glass = kAquariumSetRuns[0];
-    glBindTexture(GL_TEXTURE_2D, glass.texture);
+    BindShowTexture(glass.texture);
     glEnable(GL_BLEND);
     glColor4f(static_cast<float>(4.0 * b), static_cast<float>(8.0 * b), static_cast<float>(b),
               0.5f);
@@ -131,7 +132,7 @@ void DrawAquariumSet(double brightness) {
     glColor4f(static_cast<float>(b), static_cast<float>(b), static_cast<float>(b), 1.0f);
     glDisable(GL_BLEND);
     for (int i = 1; i < kAquariumSetRunCount; ++i) {
-        glBindTexture(GL_TEXTURE_2D, kAquariumSetRuns[i].texture);
+        BindShowTexture(kAquariumSetRuns[i].texture);
         DrawRun(kAquariumSetRuns[i]);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "assets/mesh.h"
 #include "assets/texture_numbers.h"
+#include "render/frame_ahead.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -171,7 +172,7 @@ void ResetFishSchools() {
 void DrawFishKind(uint32_t kind) {
     for (const FishKind& fish : kFishKinds) {
         if (kind != fish.code && kind != fish.texture) continue;
-        glBindTexture(GL_TEXTURE_2D, fish.texture);
+        BindShowTexture(fish.texture);
         DrawMesh(MeshByNumber(fish.mesh));
         return;
     }

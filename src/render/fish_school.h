@@ -34,7 +34,9 @@ enum FishSchoolMode {
     SCHOOL_FREE_RUNNING,
 };
 
-// The event value that restarts the school being drawn, in every frame that holds it.
+// The event value that restarts the school being drawn, in every frame that
+// holds it; everything above the schools reads it as the show's rules name
+// it, kSchoolResetValue.
 constexpr double SCHOOL_RESET_EVENT = 999.0;
 
 constexpr int32_t kFishSchoolCount = 8;

@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 
 #include "assets/texture_numbers.h"
+#include "render/frame_ahead.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ void DrawAnnouncementLine(double x, float y, float grey) {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), y, kTextDepth);
     glColor3f(grey, grey, grey);
-    DrawOutlineText(ANNOUNCEMENT_TEXT, false, -1);
+    DrawOutlineGlyphs(AnnouncementGlyphs(), false);
     glPopMatrix();
 }
 
@@ -66,7 +68,7 @@ void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, f
     // The test card, opaque whatever its level.
     glEnable(GL_TEXTURE_2D);
     glColor4f(backgroundLevel, backgroundLevel, backgroundLevel, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, kTextureTestCard);
+    BindShowTexture(kTextureTestCard);
     glLoadIdentity();
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kTestCardDepth);
@@ -75,7 +77,7 @@ void DrawAnnouncement(float backgroundLevel, float logoLevel, float logoAlpha, f
 
     // The logo mark, in the test card's plane, moving left as it grows.
     glColor4f(logoLevel, logoLevel, logoLevel, logoAlpha);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogoMark);
+    BindShowTexture(kTextureLogoMark);
     glTranslatef(static_cast<float>(-0.1 * static_cast<double>(logoScale)), 0.0f, 0.0f);
     glRotatef(10.0f * logoSpin, 0.0f, 0.0f, 1.0f);
     glScalef(logoScale, logoScale, logoScale);
@@ -95,7 +97,7 @@ void DrawTestCard() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glLoadIdentity();
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, kTextureTestCard);
+    BindShowTexture(kTextureTestCard);
     glTranslatef(0.0f, 0.0f, kTestCardDepth);
     DrawQuad();
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -103,7 +105,7 @@ void DrawTestCard() {
 
     glPushMatrix();
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogoMark);
+    BindShowTexture(kTextureLogoMark);
     glTranslatef(0.0f, 0.0f, kTestCardLogoDepth);
     DrawQuad();
     glDisable(GL_BLEND);
@@ -128,7 +130,7 @@ void DrawLogoFade(float fade) {
 
     glPushMatrix();
     glColor4f(1.0f, 1.0f, 1.0f, fade);
-    glBindTexture(GL_TEXTURE_2D, kTextureLogo);
+    BindShowTexture(kTextureLogo);
     glTranslatef(0.0f, kFadeLogoRise, kFadeLogoDepth);
     DrawQuadFlipped();
     glDisable(GL_BLEND);

@@ -4,9 +4,10 @@
 // its layers. Main thread only.
 #pragma once
 
-// The announcement's one line of text, 175 characters drawn in one piece.
-// Its groups of words are set apart by runs of spaces, which space them out
-// as the line slides past; the "07:00" in it is fixed.
+// The announcement's built-in line of text, 175 characters drawn in one
+// piece (a crew's own comes from res/announcement.txt, show_texts.h). Its
+// groups of words are set apart by runs of spaces, which space them out as
+// the line slides past; the "07:00" in it is fixed.
 // clang-format off
 inline constexpr char ANNOUNCEMENT_TEXT[] =
     "Attention humans" "      "  // 6 spaces

@@ -7,118 +7,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/console/console_json.h"
+#include "shell/console/control_server.h"
+#include "shell/usage_text.h"
 #include "timeline/break_plan.h"
 
 namespace {
 
-constexpr char kNotATime[] = "is not a time (m:ss.hh or seconds, at most a day)";
-
-// Digits with at most one decimal point and a digit before it.
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty() || text[0] == '.' ||
-        text.find_first_not_of("0123456789.") != std::string::npos ||
-        std::count(text.begin(), text.end(), '.') > 1) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(*value);
-}
-
-bool ParseWhole(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 6 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    const int parsed = std::atoi(text.c_str());
-    if (parsed < low || parsed > high) return false;
-    *value = parsed;
-    return true;
-}
+constexpr char kNotATime[] = "is not a time (h:mm:ss.hh, m:ss.hh or seconds, at most a day)";
 
 bool ParseSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find('x');
-    return x != std::string::npos && ParseWhole(text.substr(0, x), 16, 16384, width) &&
-           ParseWhole(text.substr(x + 1), 16, 16384, height);
-}
-
-// "a:bb" or "a:bb:cc" as its parts, each bb and cc two digits below 60.
-bool ParseClockParts(const std::string& text, std::vector<int>* parts) {
-    parts->clear();
-    size_t from = 0;
-    for (;;) {
-        const size_t colon = text.find(':', from);
-        const std::string part =
-            text.substr(from, colon == std::string::npos ? colon : colon - from);
-        int value = 0;
-        const bool first = parts->empty();
-        if ((!first && part.size() != 2) || !ParseWhole(part, 0, first ? 999999 : 59, &value)) {
-            return false;
-        }
-        parts->push_back(value);
-        if (colon == std::string::npos) break;
-        from = colon + 1;
-    }
-    return parts->size() == 2 || parts->size() == 3;
+    return x != std::string::npos && ParseWholeNumber(text.substr(0, x), 16, 16384, width) &&
+           ParseWholeNumber(text.substr(x + 1), 16, 16384, height);
 }
 
 }  // namespace
-
-bool ParseBreakLength(const std::string& text, int* seconds) {
-    std::vector<int> parts;
-    if (!ParseClockParts(text, &parts)) return false;
-    const int64_t total = parts.size() == 2 ? int64_t{parts[0]} * 60 + parts[1]
-                                            : (int64_t{parts[0]} * 60 + parts[1]) * 60 + parts[2];
-    if (total > static_cast<int64_t>(kLongestBreakSeconds)) return false;
-    *seconds = static_cast<int>(total);
-    return true;
-}
-
-bool ParseTimeOfDay(const std::string& text, int* secondOfDay) {
-    std::vector<int> parts;
-    if (!ParseClockParts(text, &parts) || text.find(':') > 2 || parts[0] > 23) return false;
-    *secondOfDay = parts[0] * 3600 + parts[1] * 60 + (parts.size() == 3 ? parts[2] : 0);
-    return true;
-}
-
-bool ParseShowTime(const std::string& text, double* seconds) {
-    const size_t colon = text.find(':');
-    double parsed = 0.0;
-    if (colon == std::string::npos) {
-        if (!ParseNumber(text, &parsed)) return false;
-    } else {
-        // Whole minutes, then two digits of seconds and any fraction.
-        const std::string minutesPart = text.substr(0, colon);
-        const std::string secondsPart = text.substr(colon + 1);
-        double minutes = 0.0;
-        double rest = 0.0;
-        if (minutesPart.find('.') != std::string::npos || !ParseNumber(minutesPart, &minutes) ||
-            secondsPart.size() < 2 || !std::isdigit(static_cast<unsigned char>(secondsPart[0])) ||
-            !std::isdigit(static_cast<unsigned char>(secondsPart[1])) ||
-            (secondsPart.size() > 2 && secondsPart[2] != '.') || !ParseNumber(secondsPart, &rest) ||
-            rest >= 60.0) {
-            return false;
-        }
-        parsed = minutes * 60.0 + rest;
-    }
-    if (parsed > kLongestShowTime) return false;
-    *seconds = parsed;
-    return true;
-}
-
-std::string FormatShowTime(double seconds) {
-    const long hundredths =
-        std::lround(std::clamp(seconds, 0.0, double(kLongestShowTime) * 1000.0) * 100.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60,
-                  hundredths % 100);
-    return text;
-}
 
 namespace {
 
@@ -133,8 +40,8 @@ constexpr ModeSet kOffScreen = In(RunMode::Still) | In(RunMode::Capture);
 constexpr ModeSet kFitted = kOnScreen | kOffScreen | In(RunMode::Plan);
 // The order in which the usage and the messages name the modes.
 constexpr RunMode kModesInOrder[] = {RunMode::Show,    RunMode::Rehearse, RunMode::Still,
-                                     RunMode::Capture, RunMode::Plan,     RunMode::Help,
-                                     RunMode::Version};
+                                     RunMode::Capture, RunMode::Plan,     RunMode::Send,
+                                     RunMode::Help,    RunMode::Version};
 
 // Puts an option's value in its place in the options; false when the text
 // is no such value.
@@ -153,12 +60,16 @@ bool ReadTime(const std::string& text, ShowOptions* options) {
 
 template <int ShowOptions::*field, int low, int high>
 bool ReadWhole(const std::string& text, ShowOptions* options) {
-    return ParseWhole(text, low, high, &(options->*field));
+    return ParseWholeNumber(text, low, high, &(options->*field));
 }
 
 template <int ShowOptions::*field>
 bool ReadBreakLength(const std::string& text, ShowOptions* options) {
-    return ParseBreakLength(text, &(options->*field));
+    // A break of no length would leave the clock at 00:00 all show.
+    int seconds = 0;
+    if (!ParseBreakLength(text, &seconds) || seconds == 0) return false;
+    options->*field = seconds;
+    return true;
 }
 
 template <int ShowOptions::*field>
@@ -169,6 +80,21 @@ bool ReadTimeOfDay(const std::string& text, ShowOptions* options) {
 template <int ShowOptions::*width, int ShowOptions::*height>
 bool ReadSize(const std::string& text, ShowOptions* options) {
     return ParseSize(text, &(options->*width), &(options->*height));
+}
+
+template <std::string ShowOptions::*field>
+bool ReadConsoleAddress(const std::string& text, ShowOptions* options) {
+    ConsoleAddress where;
+    std::string why;
+    options->*field = text;
+    return ParseConsoleAddress(text, &where, &why);
+}
+
+bool ReadConsoleCommand(const std::string& text, ShowOptions* options) {
+    std::string body;
+    std::string why;
+    options->send = text;
+    return text == "status" || CommandBodyOfText(text, &body, &why);
 }
 
 constexpr char kNotASize[] = "is not WxH, each 16 to 16384";
@@ -236,6 +162,16 @@ const OptionRow kOptions[] = {
      .modes = In(RunMode::Plan),
      .help = "prints how the show is fitted to the break of --for or --until, one line a "
              "stretch (show time, music time, what is cut), and opens no window"},
+    {.name = "--send",
+     .value = "COMMAND",
+     .read = ReadConsoleCommand,
+     .refusal = "is not status, add [-]M:SS, until HH:MM[:SS], for M:SS|H:MM:SS, hold, release "
+                "or end",
+     .selects = RunMode::Send,
+     .modes = In(RunMode::Send),
+     .help = "sends COMMAND (status, or one of the show's commands as one argument, e.g. "
+             "\"add 5:00\") to the console of a running show and prints its status; a refusal "
+             "exits with 1, as does no answer within 5 s"},
     {.name = "--help",
      .alias = "-h",
      .selects = RunMode::Help,
@@ -295,11 +231,13 @@ const OptionRow kOptions[] = {
      .read = ReadTime<&ShowOptions::to>,
      .refusal = kNotATime,
      .modes = In(RunMode::Capture),
-     .help = "the capture's end (the show's own end)"},
+     .help = "the capture's end (the show's own end; a show that never ends, with neither "
+             "music nor event 107, 20 minutes past the end it would have had: its plan's end, "
+             "else its break's end, else 0:00)"},
     {.name = "--for",
      .value = "M:SS|H:MM:SS",
      .read = ReadBreakLength<&ShowOptions::breakFor>,
-     .refusal = "is not a break of m:ss or h:mm:ss, at most 24 hours",
+     .refusal = "is not a break of m:ss or h:mm:ss, from 0:01 to 24 hours",
      .modes = kFitted,
      .help = "fits the show to a break this long from its first frame: the clock shows the "
              "time left and reads 00:00 at its end, the music's loop section repeats or is "
@@ -311,6 +249,34 @@ const OptionRow kOptions[] = {
      .modes = kFitted,
      .help = "the same for a break that ends at this local time, the next such moment (past "
              "midnight too)"},
+    {.name = "--control-script",
+     .value = "FILE",
+     .read = ReadText<&ShowOptions::controlScript>,
+     .modes = kFitted,
+     .help = "the crew's commands at moments of show time, one a line: '<TIME> add [-]M:SS', "
+             "'until HH:MM[:SS]', 'for M:SS|H:MM:SS', 'hold', 'release' or 'end'; with --plan, "
+             "the plan after each"},
+    {.name = "--to",
+     .value = "ADDR:PORT",
+     .read = ReadConsoleAddress<&ShowOptions::sendTo>,
+     .refusal = "is not ADDR:PORT",
+     .modes = In(RunMode::Send),
+     .neededBy = In(RunMode::Send),
+     .help = "the console --send goes to"},
+    {.name = "--control",
+     .value = "[ADDR:]PORT",
+     .read = ReadConsoleAddress<&ShowOptions::control>,
+     .refusal = "is not [ADDR:]PORT (an IPv4 address of this machine, a port from 1 to 65535)",
+     .modes = In(RunMode::Show),
+     .help = "the crew's console on this port (ADDR 127.0.0.1; 0.0.0.0 for every network): "
+             "follow and steer the show from a browser; its address is printed"},
+    {.name = "--control-token",
+     .value = "FILE",
+     .read = ReadText<&ShowOptions::controlToken>,
+     .modes = In(RunMode::Show) | In(RunMode::Send),
+     .neededBy = In(RunMode::Send),
+     .help = "the crew's token (made there, readable by its owner only, when missing; without "
+             "it, a new token for this run)"},
     {.name = "--start-at",
      .value = "HH:MM[:SS]",
      .read = ReadTimeOfDay<&ShowOptions::startAt>,
@@ -320,11 +286,25 @@ const OptionRow kOptions[] = {
              "clock, so that they come out the same every time (00:00:00; a plan: now)"},
 };
 
-const OptionRow* FindOption(const std::string& arg) {
+// Two modes may give one name to options of their own (--to): the row of
+// `mode`, when it has one.
+const OptionRow* FindOption(const std::string& arg, RunMode mode = RunMode::Show) {
+    const OptionRow* found = nullptr;
     for (const OptionRow& row : kOptions) {
-        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
+        if (arg != row.name && !(row.alias && arg == row.alias)) continue;
+        if (row.modes & In(mode)) return &row;
+        if (!found) found = &row;
     }
-    return nullptr;
+    return found;
+}
+
+// The mode the command line asks for, before its options are read.
+RunMode ModeAskedFor(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        const OptionRow* row = FindOption(arg);
+        if (row && row->selects) return *row->selects;
+    }
+    return RunMode::Show;
 }
 
 const OptionRow* ModeOption(RunMode mode) {
@@ -392,11 +372,19 @@ bool CheckCombination(const GivenOptions& given, const ShowOptions& options, std
         *error = "--plan needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
         return false;
     }
-    if (given.Has("--start-at") && !given.Has("--until")) {
-        *error = "--start-at goes with --until";
+    if (given.Has("--control-script") && !given.Has("--for") && !given.Has("--until")) {
+        *error = "--control-script needs --for M:SS|H:MM:SS or --until HH:MM[:SS]";
         return false;
     }
-    if (given.Has("--to") && options.to <= options.from) {
+    if (given.Has("--control-token") && options.mode == RunMode::Show && !given.Has("--control")) {
+        *error = "--control-token goes with --control or --send";
+        return false;
+    }
+    if (given.Has("--start-at") && !given.Has("--until") && !given.Has("--control-script")) {
+        *error = "--start-at goes with --until or --control-script";
+        return false;
+    }
+    if (options.mode == RunMode::Capture && given.Has("--to") && options.to <= options.from) {
         *error = "--to must come after --from";
         return false;
     }
@@ -412,49 +400,15 @@ void SettleDefaults(const GivenOptions& given, ShowOptions* options) {
     }
 }
 
-constexpr size_t kUsageWidth = 80;
-
-// The words of a text.
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// Pieces that are not to be broken, in lines of at most kUsageWidth
-// columns: the first line starts at column `start`, every further one
-// after `indent` spaces.
-std::string Wrap(const std::vector<std::string>& pieces, size_t start, size_t indent) {
-    std::string wrapped;
-    size_t column = start;
-    bool lineStarted = false;
-    for (const std::string& piece : pieces) {
-        if (lineStarted && column + 1 + piece.size() > kUsageWidth) {
-            wrapped += '\n';
-            wrapped.append(indent, ' ');
-            column = indent;
-            lineStarted = false;
-        }
-        if (lineStarted) {
-            wrapped += ' ';
-            ++column;
-        }
-        wrapped += piece;
-        column += piece.size();
-        lineStarted = true;
-    }
-    return wrapped;
-}
-
 }  // namespace
 
 bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     GivenOptions given;
     const OptionRow* modeOption = nullptr;
+    const RunMode asked = ModeAskedFor(args);
     for (size_t i = 0; i < args.size(); ++i) {
-        const OptionRow* row = FindOption(args[i]);
+        const OptionRow* row = FindOption(args[i], asked);
         if (!row) {
             *error = "unknown option '" + args[i] + "'";
             return false;
@@ -471,6 +425,10 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
                                                                                  : row->fallback;
             } else if (!follows) {
                 *error = std::string(row->name) + " needs a value";
+                return false;
+            } else if (FindOption(args[i + 1])) {
+                // A value left out, rather than a file named like an option.
+                *error = std::string(row->name) + " needs a value, not the option " + args[i + 1];
                 return false;
             } else {
                 value = args[++i];
@@ -533,8 +491,13 @@ std::string ShowUsage() {
         usage += line + Wrap(Words(row.help), line.size(), kOptionColumn) + "\n";
     }
     usage +=
-        "TIME is m:ss.hh or seconds, at most a day. The defaults are as on the hall's\n"
-        "screen. Run from the folder that holds res/. A break shorter than the opening,\n"
-        "the announcement and the ending is refused with the shortest that works.\n";
+        "TIME is h:mm:ss.hh, m:ss.hh or seconds, at most a day. The defaults are as on\n"
+        "the hall's screen. Run from the folder that holds res/. A break shorter than\n"
+        "the opening, the announcement and the ending is refused with the shortest that\n"
+        "works.\n"
+        "With --for or --until, the show and a rehearsal take the crew's keys, each\n"
+        "with Ctrl: Ctrl+Up or Ctrl++ a minute more, Ctrl+Down or Ctrl+- a minute less,\n"
+        "Ctrl+H holds the clock and releases it, Ctrl+Shift+E twice within 3 s ends the\n"
+        "break as soon as the music allows. Each change is said on standard error.\n";
     return usage;
 }

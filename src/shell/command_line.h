@@ -4,7 +4,9 @@
 
 #include <string>
 
-enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan };
+#include "timeline/show_time.h"
+
+enum class RunMode { Show, Help, Version, Still, Capture, Rehearse, Plan, Send };
 
 // A rehearsal's timeline source when none is named, and its window.
 constexpr const char* kDefaultTimeline = "show/sync.tracks";
@@ -33,6 +35,14 @@ struct ShowOptions {
     // plan's own clock; -1: the system's (a plan), midnight (a still or a
     // capture).
     int startAt = -1;
+    // The crew's commands at moments of show time; empty for none.
+    std::string controlScript;
+    // The crew's console: where it listens ("[ADDR:]PORT"; empty: none),
+    // the token's file, and what --send sends where.
+    std::string control;
+    std::string controlToken;
+    std::string send;
+    std::string sendTo;
 };
 
 // False with a one-line reason when the command line asks for nothing we do.
@@ -40,19 +50,3 @@ bool ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, s
 
 // What --help prints, made from the table the command line is read by.
 std::string ShowUsage();
-
-// The latest time a command line may name: a day, far beyond any show, and
-// small enough that a frame number at any frame rate is exact.
-constexpr int kLongestShowTime = 24 * 3600;
-
-// A break's length, "m:ss" or "h:mm:ss", up to a day. False otherwise.
-bool ParseBreakLength(const std::string& text, int* seconds);
-// A time of day, "hh:mm" or "hh:mm:ss" (24-hour), as seconds since
-// midnight. False otherwise.
-bool ParseTimeOfDay(const std::string& text, int* secondOfDay);
-
-// "m:ss.hh", "m:ss" or plain seconds ("83.5"), from 0 to kLongestShowTime.
-// False otherwise.
-bool ParseShowTime(const std::string& text, double* seconds);
-// Seconds as "m:ss.hh", to the nearest hundredth.
-std::string FormatShowTime(double seconds);

@@ -12,28 +12,23 @@
 
 #include "app/countdown.h"
 #include "director/break_fit.h"
-#include "platform/audio.h"
-#include "platform/file_bytes.h"
-#include "platform/image_write.h"
-#include "platform/offscreen.h"
-#include "platform/video_encoder.h"
-#include "platform/window.h"
+#include "platform/audio/audio.h"
+#include "platform/encoder/video_encoder.h"
+#include "platform/image/image_write.h"
+#include "platform/system/file_bytes.h"
+#include "platform/window/offscreen.h"
+#include "platform/window/window.h"
+#include "shell/failure.h"
 #include "shell/viewport.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
 
 // A show without music whose tracks never end it runs on its silent clock
-// for ever; a capture of it to its end stops after this much show, or this
-// much after the end of the break it is fitted to.
-constexpr double kLongestShowSeconds = 20.0 * 60.0;
-constexpr double kLongestAfterBreakSeconds = 60.0;
-
-int Fail(const std::string& reason) {
-    std::fprintf(stderr, "interlude: %s\n", reason.c_str());
-    return 1;
-}
+// for ever; a capture of it to its end stops this long past the end it
+// would have had (LongestShowSeconds).
+constexpr double kLongestPastEndSeconds = 20.0 * 60.0;
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& bottomUp, int width, int height,
               std::string* error) {
@@ -62,7 +57,7 @@ enum class LoopEnd {
     ShowEnded,        // event 107, or the music over, in the frame it names
     Interrupted,      // Ctrl+C or a kill
     EncoderFailed,    // ffmpeg ended or stalled before the capture's end
-    LongestShowDone,  // a show that never ends, cut at kLongestShowSeconds
+    LongestShowDone,  // a show that never ends, cut at LongestShowSeconds()
 };
 
 // The one run in progress: the show's frame routine hands each finished
@@ -88,8 +83,9 @@ struct OffscreenRun {
     int64_t countdownStartFrame = -1;
     int64_t ticksDone = 0;
     int64_t framesWritten = 0;
-    bool encoderFailed = false;  // it ended or stalled before the capture's end
-    bool progressShown = false;  // the progress line waits for its line end
+    bool outputWasThere = false;  // then it is never removed
+    bool encoderFailed = false;   // it ended or stalled before the capture's end
+    bool progressShown = false;   // the progress line waits for its line end
     std::chrono::steady_clock::time_point wallStart;
     std::chrono::steady_clock::time_point lastProgress;
 };
@@ -115,6 +111,12 @@ void RelayEncoderWords() {
         std::fprintf(stderr, "%s%s\n", run->progressShown ? "\n" : "", line.c_str());
         run->progressShown = false;
     }
+}
+
+// A message of the show's own starts a line of its own.
+void EndProgressLine() {
+    if (run && run->progressShown) std::fputc('\n', stderr);
+    if (run) run->progressShown = false;
 }
 
 // A write the encoder did not take. Ctrl+C or a kill came while waiting on
@@ -179,11 +181,34 @@ void TickCountdownOnShowClock() {
     for (; run->ticksDone < due; ++run->ticksDone) TickCountdown();
 }
 
-double LongestShowSeconds() {
+// Where frame n is drawn. The frame before the first one kept is drawn
+// whole too: a scene that does not clear shows what the frame before it left.
+platform::OffscreenTarget& FrameTarget(int64_t frame) {
+    return frame + 1 < run->firstShownFrame ? run->unseen : run->target;
+}
+
+// The end a show that never ends would have had, and what it is: the plan's
+// end when the plan of its break has one within a day of its 00:00 (a
+// timeline without 107 and without music has its end at no time a show
+// reaches), else the break's end; for a show without a break, its start
+// (what is empty).
+double EndItWouldHaveHad(std::string* what) {
     const BreakPlan* plan = FittedPlan();
-    if (!plan) return kLongestShowSeconds;
-    return std::max(kLongestShowSeconds,
-                    double(plan->endShowRow) / ROWS_PER_SECOND + kLongestAfterBreakSeconds);
+    if (plan && plan->endShowRow - plan->zeroShowRow <= kLongestShowTime * ROWS_PER_SECOND) {
+        *what = "the plan's end";
+        return double(plan->endShowRow) / ROWS_PER_SECOND;
+    }
+    if (BreakClockShown()) {
+        *what = "the break's end";
+        return std::max(0.0, FrameSeconds(run->frame) + BreakSecondsLeft());
+    }
+    what->clear();
+    return 0.0;
+}
+
+double LongestShowSeconds() {
+    std::string what;
+    return EndItWouldHaveHad(&what) + kLongestPastEndSeconds;
 }
 
 // Everything that can fail before the show starts, so that no minutes of
@@ -192,6 +217,7 @@ double LongestShowSeconds() {
 // ffmpeg started on its file.
 bool PrepareOutput(std::string* error) {
     const ShowOptions& options = run->options;
+    run->outputWasThere = platform::PathExists(options.out.c_str());
     if (!platform::CheckWritable(options.out.c_str(), error)) return false;
     if (options.mode == RunMode::Capture && platform::FindFfmpeg().empty()) {
         *error = std::string("--capture needs ffmpeg, which is not installed (") +
@@ -205,7 +231,6 @@ bool PrepareOutput(std::string* error) {
     app.displayMode = {options.width, options.height, 32};
     app.window =
         platform::CreateGlWindow(platform::SurfaceFormat::Basic, platform::Placement::Probe, 1, 1);
-    app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     if (!app.glContext) {
         *error = "cannot create an OpenGL context";
@@ -240,12 +265,15 @@ void StartShow(StartupRoutine startup, LoaderThreadRoutine loader) {
     app.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
         platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
     app.presentFrame = Present;
+    app.beforeMessage = EndProgressLine;
     if (loader) {
         platform::GlContextHandle loaderContext =
-            platform::CreateSharedGlContext(app.deviceContext, app.glContext);
+            platform::CreateSharedGlContext(app.window, app.glContext);
         run->loader = std::thread(loader, loaderContext);
     }
     SetSoundOutput(SoundOutput::Offline);
+    // Start-up draws the first frame ahead where that frame will be drawn.
+    FrameTarget(0).Bind();
     if (startup) startup();
 }
 
@@ -256,15 +284,14 @@ LoopEnd RunFrames(FrameRoutine frame) {
     for (run->frame = 0;; ++run->frame) {
         if (run->lastFrame >= 0 && run->frame > run->lastFrame) return LoopEnd::LastFrameDone;
         if (run->encoder.stopped() || QuitRequested()) return LoopEnd::Interrupted;
-        // The frame before the first one kept is drawn whole too: a scene that
-        // does not clear shows what the frame before it left.
-        (run->frame + 1 < run->firstShownFrame ? run->unseen : run->target).Bind();
+        FrameTarget(run->frame).Bind();
         if (frame && frame() == FrameResult::ShowEnded) return LoopEnd::ShowEnded;
         MixFrameSound();
         if (run->encoderFailed) return LoopEnd::EncoderFailed;
         TickCountdownOnShowClock();
         if (Capturing()) ReportProgress(false);
-        if (run->lastFrame < 0 && FrameSeconds(run->frame) >= LongestShowSeconds()) {
+        // The last frame is the one that reaches the limit.
+        if (run->lastFrame < 0 && FrameSeconds(run->frame + 1) >= LongestShowSeconds()) {
             return LoopEnd::LongestShowDone;
         }
     }
@@ -298,14 +325,31 @@ int FinishCapture(LoopEnd end) {
                      FormatShowTime(FrameSeconds(run->frame)).c_str());
     }
     ReportProgress(true);
+    if (end == LoopEnd::LongestShowDone) {
+        std::string what;
+        const double stop = EndItWouldHaveHad(&what) + kLongestPastEndSeconds;
+        if (!what.empty()) {
+            what = ", " + std::to_string(static_cast<int>(kLongestPastEndSeconds / 60)) +
+                   " minutes past " + what;
+        }
+        std::fprintf(stderr,
+                     "interlude: the show never ends (no event 107, no music that ends); the "
+                     "capture stops at %s%s\n",
+                     FormatShowTime(stop).c_str(), what.c_str());
+    }
     std::string error;
     const bool finished = run->encoder.Finish(&error);
     RelayEncoderWords();
+    // What a failed capture leaves is removed when it is an empty file, or
+    // a video without a frame, that was not there before.
+    const platform::FileFacts& left = run->encoder.fileLeft();
+    const bool empty = left.regular && left.size == 0;
+    const bool removable = !run->outputWasThere && left.regular;
     // The encoder's own trouble is told first; a capture that came to no
     // frame otherwise is the show's doing.
     if (run->framesWritten == 0 && !run->encoderFailed) {
         // An empty video would pass for a capture.
-        platform::RemoveFile(run->options.out.c_str());
+        if (removable) platform::RemoveFile(run->options.out.c_str());
         if (interrupted) return 1;
         const std::string from = FormatShowTime(run->options.from);
         if (run->lastFrame >= 0 && run->lastFrame < run->firstShownFrame) {
@@ -315,7 +359,10 @@ int FinishCapture(LoopEnd end) {
         return Fail("nothing captured: the show ends at " +
                     FormatShowTime(FrameSeconds(run->frame)) + ", before " + from);
     }
-    if (!finished) return Fail(error);
+    if (!finished) {
+        if (removable && empty) platform::RemoveFile(run->options.out.c_str());
+        return Fail(error);
+    }
     std::fprintf(stderr, "interlude: wrote %s: %lld frames, %s\n", run->options.out.c_str(),
                  static_cast<long long>(run->framesWritten),
                  FormatShowTime(double(run->framesWritten) / run->options.fps).c_str());
@@ -343,6 +390,7 @@ int RunOffscreenShow(const ShowOptions& options, StartupRoutine startup, FrameRo
         code = options.mode == RunMode::Still ? FinishStill(end) : FinishCapture(end);
     }
     theApp.presentFrame = nullptr;
+    theApp.beforeMessage = nullptr;
     run = nullptr;
     return code;
 }

@@ -6,12 +6,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/countdown.h"
 #include "director/break_fit.h"
+#include "director/crew_commands.h"
 #include "director/director.h"
 #include "director/show_rules.h"
+#include "render/show_texts.h"
+#include "shell/crew_keys.h"
+#include "shell/failure.h"
 #include "shell/run_demo.h"
 #include "shell/window_proc.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -52,25 +58,43 @@ std::string ErrorCount(size_t count) {
     return std::to_string(count) + (count == 1 ? " error" : " errors");
 }
 
-// A fitted show's plan in one line: the break, the passes, the pass
-// playing now, where the timeline's clock runs out and the time left.
+// A fitted show's plan in one line, in the plan's words: the break, the
+// stretch playing now (the opening, a pass of how many, the ending), the
+// section and its cut, where the timeline's clock runs out and the time left.
 std::string BreakStatus(const BreakPlan& plan) {
+    if (CurrentBreakEnd().held) {
+        return "break held at " + FormatShowTime(CurrentBreakEnd().heldLeft, TimeForm::Hours) +
+               " left: the loop section repeats until released";
+    }
     const BreakTimeline& t = plan.timeline;
+    const int64_t length = t.loopOutRow - t.loopInRow;
     const int64_t passes = plan.wholePasses + (plan.cutPass ? 1 : 0);
     const int64_t show = static_cast<int64_t>(FittedShowSecondsOfMusic() * ROWS_PER_SECOND);
-    const int64_t pass =
-        std::clamp<int64_t>((show - t.loopInRow) / (t.loopOutRow - t.loopInRow) + 1, 1, passes);
+    const int64_t ending = t.loopInRow + plan.wholePasses * length + plan.cutPassRows;
     std::string text =
-        "break " + FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND));
-    text +=
-        "  pass " + (show >= t.loopInRow && show < plan.zeroShowRow ? std::to_string(pass) : "-");
-    text += " of " + std::to_string(passes) + " through " + FormatShowTime(int64_t{t.loopInRow}) +
-            "-" + FormatShowTime(int64_t{t.loopOutRow});
-    if (plan.cutPass) text += ", the last cut to " + FormatShowTime(int64_t{plan.cutPassRows});
-    text += "  timeline 00:00 at " + FormatShowTime(plan.zeroShowRow);
+        "break " +
+        FormatShowTime(static_cast<int64_t>(plan.breakSeconds * ROWS_PER_SECOND) / ROWS_PER_SECOND,
+                       TimeForm::Hours) +
+        "  ";
+    if (show < t.loopInRow) {
+        text += "the opening, then";
+    } else if (show >= ending) {
+        text += "the ending, after";
+    } else {
+        text +=
+            "pass " + std::to_string(std::min((show - t.loopInRow) / length + 1, passes)) + " of";
+    }
+    text += " " + std::to_string(passes) + (passes == 1 ? " pass" : " passes") + " through " +
+            FormatShowTime(t.loopInRow / ROWS_PER_SECOND, TimeForm::Hours) + "-" +
+            FormatShowTime(t.loopOutRow / ROWS_PER_SECOND, TimeForm::Hours);
+    if (plan.cutPass) text += "; " + FormatPlanPass(plan, passes);
+    text += "  timeline 00:00 at " +
+            FormatShowTime(plan.zeroShowRow / ROWS_PER_SECOND, TimeForm::Hours);
     text +=
         "  left " +
-        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND));
+        FormatShowTime(static_cast<int64_t>(std::max(0.0, BreakSecondsLeft()) * ROWS_PER_SECOND) /
+                           ROWS_PER_SECOND,
+                       TimeForm::Hours);
     return text;
 }
 
@@ -121,6 +145,16 @@ void Rehearsal::Begin() {
         std::fprintf(stderr, "interlude: %s; changes to %s are not picked up\n", error.c_str(),
                      timeline_.c_str());
     }
+    // The crew's words are rehearsed too; without them only their reload is lost.
+    for (const auto& [watch, name] : {std::pair{&scrollerWatch_, kScrollerTextName},
+                                      std::pair{&announcementWatch_, kAnnouncementTextName}}) {
+        const std::string path = std::string("res/") + name;
+        if (!watch->Watch(path, &error)) {
+            std::fprintf(stderr, "interlude: %s; changes to %s are not picked up\n", error.c_str(),
+                         path.c_str());
+        }
+    }
+    textProblems_ = ShowTextProblems();
     std::fprintf(stderr,
                  "interlude: rehearsing %s, compiled again whenever it changes. Space pauses, "
                  "Left/Right seek 5 s, Page Up/Down a minute, Home goes to the start, [ and ] "
@@ -141,8 +175,20 @@ void Rehearsal::Reload() {
     }
     UseShowTracks(compiled);
     RefitShowToTimeline(compiled.loop);
+    // The scroller's room comes from its track.
+    LayOutShowTexts();
     errors_.clear();
     std::fprintf(stderr, "interlude: %s: compiled again; its tracks play now\n", timeline_.c_str());
+}
+
+void Rehearsal::ReloadTexts() {
+    LoadShowTexts();
+    textProblems_ = ShowTextProblems();
+    for (const std::string& problem : textProblems_) {
+        std::fprintf(stderr, "interlude: %s\n", problem.c_str());
+    }
+    std::fprintf(stderr, "interlude: res/%s and res/%s read again; the show says them now\n",
+                 kScrollerTextName, kAnnouncementTextName);
 }
 
 void Rehearsal::CountFrame() {
@@ -160,6 +206,9 @@ void Rehearsal::CountFrame() {
 
 void Rehearsal::Frame(FrameRoutine frame) {
     if (watch_.Changed()) Reload();
+    // Both looked at: each forgets what it has told.
+    const bool scrollerChanged = scrollerWatch_.Changed();
+    if (announcementWatch_.Changed() || scrollerChanged) ReloadTexts();
     // The loop wraps when the music passes its end, not when a seek leaves it.
     const double now = MusicSeconds();
     if (loopSet() && lastSeconds_ < loopOut_ && now >= loopOut_) SeekTo(loopIn_);
@@ -183,13 +232,11 @@ void Rehearsal::Present() {
 void Rehearsal::ShowEnded() {
     if (!MusicPaused()) PauseMusic(true);
     const FrameReading& reading = LastFrameReading();
-    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
-    const int32_t endEvent = end ? static_cast<int32_t>(end->event) : 0;
-    const bool byEvent = end && TruncateControlValue(reading.event) == endEvent;
+    const bool byEvent = reading.endRow >= 0.0;
     message_ = std::string("The show ends here, ") +
-               (byEvent ? "at event " + std::to_string(endEvent)
+               (byEvent ? "at event " + std::to_string(EventValueFor(EventAction::EndShow))
                         : std::string("a second after the music's end")) +
-               " (" + FormatShowTime(reading.row / ROWS_PER_SECOND) +
+               " (" + FormatShowTime((byEvent ? reading.endRow : reading.row) / ROWS_PER_SECOND) +
                "); paused. Seek back, then Space plays on.";
 }
 
@@ -197,6 +244,7 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
     using platform::Key;
     // The countdown stops with the music.
     if (event.kind == platform::EventKind::Tick && MusicPaused()) return;
+    if (HandleCrewKey(event)) return;
     if (event.kind == platform::EventKind::KeyDown) {
         switch (event.key) {
             case Key::Space:
@@ -222,6 +270,12 @@ void Rehearsal::HandleEvent(const platform::WindowEvent& event) {
                 if (!event.repeat) ToggleStatus();
                 return;
             case Key::Escape:
+            case Key::Up:
+            case Key::Down:
+            case Key::Plus:
+            case Key::Minus:
+            case Key::H:
+            case Key::E:
             case Key::Other:
                 break;
         }
@@ -282,8 +336,14 @@ std::vector<StatusLine> Rehearsal::Lines() const {
         lines.push_back(Coloured(camera, kStatusColour));
         if (const BreakPlan* plan = FittedPlan())
             lines.push_back(Coloured(BreakStatus(*plan), kStatusColour));
+        // What the crew's last command did.
+        if (const std::string said = LastBreakCommandSaid(); !said.empty())
+            lines.push_back(Coloured(said, kStatusColour));
     }
     if (!message_.empty()) lines.push_back(Coloured(message_, kMessageColour));
+    for (size_t i = 0; i < textProblems_.size() && i < kErrorsShown; ++i) {
+        lines.push_back(Coloured(textProblems_[i], kErrorColour));
+    }
     for (size_t i = 0; i < errors_.size() && i < kErrorsShown; ++i) {
         lines.push_back(Coloured(errors_[i], kErrorColour));
     }
@@ -304,9 +364,7 @@ int RunRehearsal(const ShowOptions& options, StartupRoutine startup, FrameRoutin
     static Rehearsal rehearsal;
     if (!rehearsal.Open(options.timeline)) {
         PrintErrors(rehearsal.errors());
-        std::fprintf(stderr, "interlude: cannot rehearse %s: it must be read and compile first\n",
-                     options.timeline.c_str());
-        return 1;
+        return Fail("cannot rehearse " + options.timeline + ": it must be read and compile first");
     }
     rehearsal.Install();
     showStartup = startup;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "platform/file_watch.h"
-#include "platform/window.h"
+#include "platform/system/file_watch.h"
+#include "platform/window/window.h"
 #include "render/status_text.h"
 #include "shell/command_line.h"
 
@@ -33,9 +33,10 @@ public:
     void Begin();
 
     // One pass of the loop: a changed source is compiled again (its tracks
-    // used only when it has no error), the loop wraps when the music has
-    // just passed its end, then `frame` draws the show's frame; the status
-    // and error lines go over it when it is presented. Where the show ends,
+    // used only when it has no error), changed texts under res/ are read
+    // again, the loop wraps when the music has just passed its end, then
+    // `frame` draws the show's frame; the status and error lines go over it
+    // when it is presented. Where the show ends,
     // the rehearsal pauses and shows a black picture with a note instead.
     void Frame(FrameRoutine frame);
     // Rehearsal keys first; the rest, and the countdown's tick unless
@@ -57,13 +58,16 @@ public:
     void ToggleStatus() { showStatus_ = !showStatus_; }
 
     // What goes over the frame: the status line (when shown), the show's
-    // end, and the last compile's errors.
+    // end, the last compile's errors and what is wrong with the texts.
     std::vector<StatusLine> Lines() const;
     const std::vector<std::string>& errors() const { return errors_; }
     bool loopSet() const { return loopOut_ >= 0.0; }
 
 private:
     void Reload();
+    // The scroll message and the announcement read again from res/, their
+    // problems said on standard error and kept for the picture.
+    void ReloadTexts();
     void CountFrame();
     // The show would end here (event 107, or its music over): paused
     // instead, and said so.
@@ -71,7 +75,10 @@ private:
 
     std::string timeline_;
     platform::FileWatch watch_;
+    platform::FileWatch scrollerWatch_;
+    platform::FileWatch announcementWatch_;
     std::vector<std::string> errors_;
+    std::vector<std::string> textProblems_;
     std::string message_;
     bool showStatus_ = true;
     double loopIn_ = 0.0;

@@ -6,15 +6,11 @@
 #include <thread>
 
 #include "shell/extensions.h"
+#include "shell/failure.h"
 #include "shell/viewport.h"
 #include "shell/window_proc.h"
 
 namespace {
-
-int Fail(const std::string& reason) {
-    std::fprintf(stderr, "interlude: %s\n", reason.c_str());
-    return 1;
-}
 
 // "0: 1920x1080, 1: 1280x1024": what a crew can pick from.
 std::string DisplayList() {
@@ -73,7 +69,7 @@ int32_t ShowHeight() {
 
     if (loader) {
         platform::GlContextHandle loaderContext =
-            platform::CreateSharedGlContext(app.deviceContext, app.glContext);
+            platform::CreateSharedGlContext(app.window, app.glContext);
         std::thread(loader, loaderContext).detach();
     }
     if (startup) startup();
@@ -96,7 +92,7 @@ int32_t ShowHeight() {
 }  // namespace
 
 void SwapShowWindow() {
-    platform::SwapWindow(theApp.deviceContext);
+    platform::SwapWindow(theApp.window);
 }
 
 int RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine loader) {
@@ -109,7 +105,6 @@ int RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine load
     // has multisampled formats at all.
     app.window =
         platform::CreateGlWindow(platform::SurfaceFormat::Probe, platform::Placement::Probe, 1, 1);
-    app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     const char* extensions = app.glContext ? platform::WindowSystemExtensions(app.window) : nullptr;
     // A window system without an extension list gets the multisample attempt.
@@ -117,20 +112,19 @@ int RunDemo(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine load
     platform::DeleteGlContext(app.glContext);
     platform::DestroyWindow(app.window);
     app.glContext = nullptr;
-    app.window = app.deviceContext = nullptr;
+    app.window = nullptr;
     if (!listed) return RunDemoBasic(startup, frame, loader);
 
     app.window = platform::CreateGlWindow(platform::SurfaceFormat::Multisample8,
                                           ShowPlacement(app.windowRequest), ShowWidth(),
                                           ShowHeight(), app.windowRequest.display);
-    app.deviceContext = app.window;
     app.glContext = app.window ? platform::CreateGlContext(app.window) : nullptr;
     if (!app.glContext || !platform::MultisamplingActive()) {
         // No 8-sample format here: the plain path is the one made for that.
         platform::DeleteGlContext(app.glContext);
         platform::DestroyWindow(app.window);
         app.glContext = nullptr;
-        app.window = app.deviceContext = nullptr;
+        app.window = nullptr;
         return RunDemoBasic(startup, frame, loader);
     }
     platform::RaiseWindow(app.window);
@@ -144,7 +138,6 @@ int RunDemoBasic(StartupRoutine startup, FrameRoutine frame, LoaderThreadRoutine
     app.window =
         platform::CreateGlWindow(platform::SurfaceFormat::Basic, ShowPlacement(app.windowRequest),
                                  ShowWidth(), ShowHeight(), app.windowRequest.display);
-    app.deviceContext = app.window;
     if (!app.window) return Fail("no OpenGL pixel format available for the show window");
     platform::HideCursor();
     app.glContext = platform::CreateGlContext(app.window);

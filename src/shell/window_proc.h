@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 // The show window's event handler: Escape, a right click or a close request
 // end the show; the one-second tick advances the countdown.

@@ -64,10 +64,60 @@ struct BreakJump {
 };
 std::vector<BreakJump> BreakJumps(const BreakPlan& plan);
 
+// A pass as the plan names it: "pass 2", and the cut pass with its cut,
+// "pass 3, cut: 5:46.00-7:12.00 left out (1:26.00)".
+std::string FormatPlanPass(const BreakPlan& plan, int64_t pass);
+
+// The jumps back to the loop in among them.
+int64_t BackJumpCount(const BreakPlan& plan);
+
+// Where the music stands on a plan's way: its row, and how many of the
+// plan's jumps it has taken.
+struct PlanPlace {
+    double musicRow = 0.0;
+    size_t jumpsTaken = 0;
+};
+// The place `showRow` rows of show time after the first frame; at a jump's
+// row the jump is taken. A fitted plan only.
+PlanPlace PlaceAtShowRow(const BreakPlan& plan, double showRow);
+// The show time, in rows, at a place on the plan's way.
+double ShowRowAtPlace(const BreakPlan& plan, const PlanPlace& place);
+
+// A plan fitted again while it plays: the passes from here on are chosen
+// anew, what has played stays. `from` is the first place where the music
+// may go a new way (a little ahead of what is heard, so that the jumps
+// already given to it stand); the next bar line from there is the first
+// new jump's place. The section's rows are the nearest whole number of
+// bars that puts the timeline's 00:00 at `zeroShowRow` (show rows from the
+// first frame; -infinity: as soon as the music allows), or the fewest the
+// way from here allows. In the ending nothing can change. Constant time.
+enum class ReplanResult {
+    Met,          // 00:00 within half a bar of the row asked for
+    Soonest,      // the row asked for comes sooner: the shortest way from here
+    InTheEnding,  // past the loop section: the plan as it was
+};
+struct Replan {
+    ReplanResult result = ReplanResult::InTheEnding;
+    BreakPlan plan;
+    // The new plan's first jumps, which are the old one's: the music may
+    // have taken them, or be about to.
+    size_t keptJumps = 0;
+};
+Replan ReplanBreak(const BreakPlan& plan, const PlanPlace& from, double zeroShowRow);
+
+// One stretch of a plan's way: show time and music time in rows.
+enum class PlanPart { Opening, Pass, Ending };
+struct PlanStretch {
+    PlanPart part = PlanPart::Opening;
+    int64_t pass = 0;  // from 1, for a pass
+    bool cut = false;  // a pass that leaves the section before the loop out
+    int64_t showFrom = 0, showTo = 0;
+    int32_t musicFrom = 0, musicTo = 0;
+};
+// From the opening to the end; none for a plan that does not fit.
+std::vector<PlanStretch> PlanStretches(const BreakPlan& plan);
+
 // The plan for a person: one line per stretch (show time, music time, what
 // is cut), from the opening to the end. A plan that does not fit gives the
 // reason and the shortest break that works, in one line.
 std::string FormatBreakPlan(const BreakPlan& plan);
-
-// Show time: m:ss.hh, or h:mm:ss.hh from an hour on.
-std::string FormatShowTime(int64_t rows);

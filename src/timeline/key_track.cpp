@@ -7,11 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 
 namespace {
-
-char keyTrackPath[kKeyTrackPathSize];
 
 // Rows are floored to a signed 32-bit row; these are the doubles at the ends
 // of that range.
@@ -86,7 +84,7 @@ KeyTrack* OpenKeyTrack(TrackSet* set, const char* name) {
         if (std::strcmp(set->tracks[i]->name, name) == 0) return set->tracks[i];
     }
     KeyTrack* track = AddKeyTrack(set, name);
-    if (track) LoadKeyTrackFile(KeyTrackPath(set->baseName, name), track);
+    if (track) LoadKeyTrackFile(KeyTrackPath(set->baseName, name).c_str(), track);
     return track;
 }
 
@@ -110,12 +108,11 @@ KeyTrack* AddKeyTrack(TrackSet* set, const char* name) {
     return track;
 }
 
-char* KeyTrackPath(const char* baseName, const char* trackName) {
-    int length =
-        std::snprintf(keyTrackPath, sizeof keyTrackPath, "res/%s_%s.track", baseName, trackName);
+std::string KeyTrackPath(const char* baseName, const char* trackName) {
+    std::string path = std::string("res/") + baseName + "_" + trackName + ".track";
     // A cut path could name another file; the empty one names none.
-    if (length < 0 || static_cast<size_t>(length) >= sizeof keyTrackPath) keyTrackPath[0] = '\0';
-    return keyTrackPath;
+    if (path.size() >= kKeyTrackPathSize) path.clear();
+    return path;
 }
 
 int32_t DecodeKeyTrack(const unsigned char* bytes, size_t size, KeyTrack* track) {

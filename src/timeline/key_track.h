@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How the value travels from a key to the next one.
 constexpr int32_t INTERP_HOLD = 0;
@@ -11,7 +12,8 @@ constexpr int32_t INTERP_LINEAR = 1;
 constexpr int32_t INTERP_SMOOTHSTEP = 2;
 constexpr int32_t INTERP_EASE_IN = 3;
 
-// The path buffer's size, terminating zero included.
+// The longest track path, terminating zero included, as the systems the
+// show runs on take a path.
 constexpr size_t kKeyTrackPathSize = 260;
 // A key in a track file: row (4), value (4), type (1), packed.
 constexpr size_t kKeyFileBytes = 9;
@@ -58,9 +60,9 @@ KeyTrack* AddKeyTrack(TrackSet* set, const char* name);
 // 0.0. Allocates nothing, O(log N).
 float SampleKeyTrack(const KeyTrack* track, double row);
 
-// "res/<base>_<name>.track" in one shared buffer, valid until the next call.
-// A path that would not fit holds the empty string, which opens nothing.
-char* KeyTrackPath(const char* baseName, const char* trackName);
+// "res/<base>_<name>.track"; the empty string, which opens nothing, for a
+// path longer than kKeyTrackPathSize allows.
+std::string KeyTrackPath(const char* baseName, const char* trackName);
 
 // 0 when the file was opened and read (whatever it held), 1 when it could not
 // be opened; the track is then untouched.

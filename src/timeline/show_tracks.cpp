@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 
 const char* const kShowTrackNames[kShowTrackCount] = {
     "control1", "control2", "track1", "track2", "track3",  "track4",  "track5",  "track6",

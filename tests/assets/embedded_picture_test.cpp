@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/embedded_assets.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 namespace {
 

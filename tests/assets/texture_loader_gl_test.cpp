@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -17,8 +16,9 @@
 
 #include "app/app_context.h"
 #include "assets/embedded_assets.h"
-#include "platform/file_bytes.h"
+#include "platform/system/file_bytes.h"
 #include "support/gl_test_window.h"
+#include "support/temporary_folder.h"
 #include "support/test_pictures.h"
 
 namespace {
@@ -32,22 +32,19 @@ constexpr uint32_t kAllNumbers[] = {1,   2,   100, 101, 102, 103, 104, 105, 106,
 // a context shared with the window's.
 class TextureLoaderTest : public ::testing::Test {
 protected:
+    // No window is a failure, not a skip: a run that cannot draw (such as
+    // one under ThreadSanitizer without a display) must not pass untested.
     void SetUp() override {
-        if (!window_.ok()) GTEST_SKIP() << "no GL context (DISPLAY unset?)";
-        before_ = fs::current_path();
-        char pattern[] = "/tmp/interlude-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(window_.ok()) << "no GL window (DISPLAY unset?)";
+        ASSERT_TRUE(folder_.ok());
         fs::create_directory(folder_ / "res");
-        fs::current_path(folder_);
+        before_ = fs::current_path();
+        fs::current_path(folder_.path());
     }
 
     void TearDown() override {
         SetTextureWorkerCount(0);
-        if (!folder_.empty()) {
-            fs::current_path(before_);
-            fs::remove_all(folder_);
-        }
+        if (!before_.empty()) fs::current_path(before_);
     }
 
     static void UseDriverMipmaps(bool mipmaps) {
@@ -59,7 +56,7 @@ protected:
 
     // The loader thread with `workers` decoding (0: one per core).
     void RunLoader(bool mipmaps, unsigned workers = 0) {
-        theApp.deviceContext = window_.window();
+        theApp.window = window_.window();
         UseDriverMipmaps(mipmaps);
         SetTextureWorkerCount(workers);
         TexturesLoaded = 0;
@@ -82,7 +79,7 @@ protected:
 
     GlTestWindow window_{64, 64};
     fs::path before_;
-    fs::path folder_;
+    TemporaryFolder folder_{"interlude-loader"};
 };
 
 int Level(uint32_t number, int level, GLenum what) {
@@ -317,7 +314,7 @@ TEST_F(TextureLoaderTest, WithEveryFileMissingOnlyTheEmbeddedPictureLoads) {
 }
 
 TEST_F(TextureLoaderTest, WithoutAContextTheCounterIsStillRaised) {
-    theApp.deviceContext = window_.window();
+    theApp.window = window_.window();
     TexturesLoaded = 0;
     std::thread(LoadTexturesThread, nullptr).join();
     EXPECT_EQ(TexturesLoaded.load(), 1);

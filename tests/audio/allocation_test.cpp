@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define INTERLUDE_OWN_MALLOC 0

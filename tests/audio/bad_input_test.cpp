@@ -2,15 +2,14 @@
 // what it can, never a crash or a hang.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -21,30 +20,25 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::OpenOfflineMixer());
         platform::StartAudioOutput();
-        char pattern[] = "/tmp/interlude-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(folder_.ok());
     }
-    void TearDown() override {
-        platform::CloseAudioOutput();
-        std::system(("rm -rf " + folder_).c_str());
-    }
+    void TearDown() override { platform::CloseAudioOutput(); }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = folder_ + "/" + name;
+        std::string path = folder_ / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
-    std::string folder_;
+    TemporaryFolder folder_{"interlude-audio"};
 };
 
 TEST_F(BadInput, FilesThatAreNotThereOrNotFilesGiveHandleZero) {
-    const std::string fifo = folder_ + "/fifo.mp3";
+    const std::string fifo = folder_ / "fifo.mp3";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path :
-         {folder_ + "/missing.mp3", folder_, fifo, Write("empty.ogg", {}), std::string()}) {
+         {folder_ / "missing.mp3", folder_.path(), fifo, Write("empty.ogg", {}), std::string()}) {
         EXPECT_EQ(platform::CreateStreamFromFile(path.c_str()), 0u) << path;
     }
     EXPECT_EQ(platform::CreateStreamFromFile(nullptr), 0u);

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/sound_decoder.h"
-#include "sound_fixtures.h"
+#include "platform/audio/sound_decoder.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 

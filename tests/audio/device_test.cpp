@@ -3,7 +3,6 @@
 // there is no sound card. Each case sets the driver for its own process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -11,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -36,24 +37,18 @@ int64_t FileSize(const std::string& path) {
 
 class Device : public ::testing::Test {
 protected:
-    void TearDown() override {
-        platform::CloseAudioOutput();
-        if (!diskFile_.empty()) std::remove(diskFile_.c_str());
-    }
+    void TearDown() override { platform::CloseAudioOutput(); }
 
     void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
 
-    std::string diskFile_;
+    TemporaryFolder folder_{"interlude-disk-audio"};
 };
 
 TEST_F(Device, DiskDriverPositionMatchesWhatWasWritten) {
     UseDriver("disk");
-    char path[] = "/tmp/interlude-disk-audio-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    diskFile_ = path;
-    setenv("SDL_DISKAUDIOFILE", path, 1);
+    ASSERT_TRUE(folder_.ok());
+    const std::string path = folder_ / "written.raw";
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
 
     ASSERT_TRUE(platform::OpenAudioOutput());
     const platform::AudioOutputInfo output = platform::QueryAudioOutput();
@@ -168,6 +163,34 @@ TEST_F(Device, SeeksReadTheirPlaceAtOnceAndPausesHoldIt) {
     ASSERT_TRUE(platform::PauseAudioOutput(false));
     std::this_thread::sleep_for(300ms);
     EXPECT_NEAR(seconds() - held, 0.3, 0.1);
+}
+
+// The mixer's thread lets go of a stopped line within a block; samples given
+// meanwhile wait for that, and a play asked for then starts them.
+TEST_F(Device, ALineStoppedWhilePlayingTakesNewSamplesOnceTheMixerLetsGo) {
+    UseDriver("dummy");
+    ASSERT_TRUE(platform::OpenAudioOutput());
+    const std::vector<float> second(22050, 0.25f), halfSecond(11025, 0.25f);
+    StreamHandle line = platform::CreateStreamFromSamples(second, 1, 22050);
+    ASSERT_NE(line, 0u);
+    platform::PlayStream(line, false);
+    platform::StartAudioOutput();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(platform::ReplaceStreamSamples(line, halfSecond, 1, 22050)) << "still playing";
+
+    ASSERT_TRUE(platform::StopStream(line));
+    ASSERT_TRUE(platform::ReplaceStreamSamples(line, halfSecond, 1, 22050));
+    ASSERT_TRUE(platform::PlayStream(line, false));
+    const Clock::time_point start = Clock::now();
+    while (!platform::StreamEnded(line) && Clock::now() - start < 3s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(platform::StreamEnded(line));
+    const double played = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_NEAR(played, 0.5, 0.2) << "the new half second, from its start";
+    EXPECT_EQ(platform::StreamLengthBytes(line), 11025 * 2);
+    std::this_thread::sleep_for(200ms);  // what was handed over is heard
+    EXPECT_EQ(platform::StreamBytePosition(line), 11025 * 2);
 }
 
 TEST_F(Device, WithoutAnyUsableDriverTheSilentStandInTakesOver) {

@@ -3,7 +3,6 @@
 // music at the joins of its loop section), where the position stands, and
 // the show's music clock following the jumps, with and without a music file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,10 +15,11 @@
 #include "app/countdown.h"
 #include "director/break_fit.h"
 #include "offline_mixer_fixture.h"
-#include "platform/audio.h"
-#include "sound_fixtures.h"
-#include "timeline/audio.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
 #include "timeline/break_plan.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
 
@@ -121,6 +121,58 @@ TEST_F(Jumping, AResampledMonoStreamJumpsToo) {
     EXPECT_EQ(platform::StreamJumpsTaken(line), 1u);
 }
 
+// A show fitted again while its music plays: the jumps to come are replaced,
+// those kept (taken, under way or about to be) stay as they were. Whenever
+// the list changes, the sound and the position are those of a play that
+// had the last list from its start.
+TEST_F(Jumping, NewJumpsToComeLeaveTheOnesKeptAsTheyWere) {
+    constexpr int kFrom = kRate, kTo = kRate / 4 + 50, kLater = 3 * kRate;
+    constexpr int kSecondFrom = kTo + kRate / 2;  // half a second after the first jump, back
+    const platform::StreamJump first{4 * int64_t{kFrom}, 4 * int64_t{kTo}};
+    const platform::StreamJump planned[] = {first, {4 * int64_t{kFrom}, 4 * int64_t{kLater}}};
+    const platform::StreamJump replanned[] = {first, {4 * int64_t{kSecondFrom}, 0}};
+    constexpr int kLength = 2 * kRate;
+    // A play with the new list from its start.
+    StreamHandle music = Open("music_4s.ogg");
+    ASSERT_TRUE(platform::SetStreamJumps(music, replanned));
+    platform::PlayStream(music, false);
+    std::vector<int64_t> positions;
+    std::vector<size_t> taken;
+    const StereoFrames reference = Mix(kLength, [&](int) {
+        positions.push_back(platform::StreamBytePosition(music));
+        taken.push_back(platform::StreamJumpsTaken(music));
+    });
+    ASSERT_EQ(taken.back(), 2u);
+
+    const struct {
+        const char* name;
+        int changedAt;  // frames mixed when the list changes
+    } kCases[] = {
+        {"well before the first jump", kFrom / 2},
+        {"its spare ready, its crossfade about to begin", kFrom - kFade - kBlock / 2},
+        {"its crossfade under way", kFrom - kFade / 2},
+        {"just after it", kFrom + kBlock},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        music = Open("music_4s.ogg");
+        ASSERT_TRUE(platform::SetStreamJumps(music, planned));
+        platform::PlayStream(music, false);
+        size_t block = 0;
+        const StereoFrames out = Mix(kLength, [&](int done) {
+            // The first jump is kept whether it has been taken or not yet.
+            if (done <= c.changedAt && done + kBlock > c.changedAt) {
+                ASSERT_TRUE(platform::ReplaceStreamJumpsToCome(music, replanned, 1));
+            }
+            EXPECT_EQ(platform::StreamBytePosition(music), positions[block]) << done;
+            EXPECT_EQ(platform::StreamJumpsTaken(music), taken[block]) << done;
+            ++block;
+        });
+        EXPECT_EQ(MaxDifference(out, reference), 0);
+    }
+}
+
 // ---- the show's own music at the joins of its loop --------------------------
 
 const std::string kSourceDir = SOURCE_DIR;
@@ -164,8 +216,9 @@ TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
         }
     }
     BreakTimeline timeline;
+    const auto musicEnd = static_cast<int32_t>(8 * 60 * ROWS_PER_SECOND);  // the music's 8:00
     ASSERT_TRUE(ReadBreakTimeline(&controls[kControl1], &controls[kControl2], *source.loop,
-                                  8 * 60 * 20, &timeline, &errors))
+                                  musicEnd, &timeline, &errors))
         << ::testing::PrintToString(errors);
     for (KeyTrack& track : controls) std::free(track.keys);
 
@@ -192,19 +245,16 @@ TEST(ShowMusic, RunsOnAcrossEveryJoinOfTheLoop) {
 class MusicClock : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/interlude-jump-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(folder_.ok());
         std::filesystem::create_directory(folder_ / "res");
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        std::filesystem::current_path(folder_.path());
         SetSoundOutput(SoundOutput::Offline);
     }
     void TearDown() override {
         platform::CloseAudioOutput();
         SetSoundOutput(SoundOutput::Device);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        if (!previous_.empty()) std::filesystem::current_path(previous_);
     }
     // In blocks of 10 ms, so that the clock stands on whole ones.
     static void MixSeconds(double seconds) {
@@ -214,7 +264,7 @@ protected:
             platform::MixOffline(block.data(), kTenMs);
     }
 
-    std::filesystem::path folder_;
+    TemporaryFolder folder_{"interlude-jump"};
     std::filesystem::path previous_;
 };
 
@@ -237,6 +287,30 @@ TEST_F(MusicClock, FollowsTheJumpsWithTheMusicAndWithout) {
         EXPECT_EQ(MusicJumpsTaken(), 1u);
         MixSeconds(0.5);
         EXPECT_NEAR(MusicSeconds(), 3.25, 1e-9);
+        EXPECT_EQ(MusicJumpsTaken(), 2u);
+        platform::CloseAudioOutput();
+    }
+}
+
+TEST_F(MusicClock, KeepsItsCountWhenTheJumpsToComeChange) {
+    const MusicJump planned[] = {{1.0, 0.25}, {1.0, 3.0}};
+    const MusicJump replanned[] = {{1.0, 0.25}, {0.5, 2.0}};
+    for (const bool withMusic : {true, false}) {
+        SCOPED_TRACE(withMusic ? "music" : "silent clock");
+        std::filesystem::remove("res/bandesonore.ogg");
+        if (withMusic)
+            std::filesystem::copy_file(FixturePath("music_4s.ogg"), "res/bandesonore.ogg");
+        ASSERT_TRUE(OpenAudio());
+        SetMusicJumps(planned);
+        StartMusic();
+        MixSeconds(1.2);
+        ASSERT_EQ(MusicJumpsTaken(), 1u);
+        ReplaceMusicJumpsToCome(replanned, 1);
+        const MusicPlace place = HeardMusicPlace();
+        EXPECT_NEAR(place.seconds, 0.45, 1e-9);
+        EXPECT_EQ(place.jumpsTaken, 1u);
+        MixSeconds(0.1);
+        EXPECT_NEAR(MusicSeconds(), 2.05, 1e-9);
         EXPECT_EQ(MusicJumpsTaken(), 2u);
         platform::CloseAudioOutput();
     }

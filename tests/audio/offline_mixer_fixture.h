@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
 
 // Frames mixed per call.
 constexpr int kBlock = 512;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "offline_mixer_fixture.h"
-#include "platform/audio.h"
-#include "sound_fixtures.h"
+#include "platform/audio/audio.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The show's sound: its ten streams opened from res/ and the music clock,
 // on SDL's silent driver as on a machine without a sound card.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,8 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "sound_fixtures.h"
-#include "timeline/audio.h"
+#include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
+#include "timeline/show_sound.h"
 
 namespace {
 
@@ -21,17 +21,14 @@ class ShowAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char pattern[] = "/tmp/interlude-show-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(folder_.ok());
         fs::create_directory(folder_ / "res");
         previous_ = fs::current_path();
-        fs::current_path(folder_);
+        fs::current_path(folder_.path());
     }
     void TearDown() override {
         platform::CloseAudioOutput();
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
+        if (!previous_.empty()) fs::current_path(previous_);
     }
 
     // Puts a tone file in res/ under the name of the show's sound `index`.
@@ -41,7 +38,7 @@ protected:
         fs::copy_file(FixturePath(tone), folder_ / path);
     }
 
-    fs::path folder_;
+    TemporaryFolder folder_{"interlude-show-audio"};
     fs::path previous_;
 };
 

@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
-#include "../scenes/gl_call_log.h"
 #include "app/app_context.h"
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "assets/texture_numbers.h"
 #include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "render/overlays.h"
 #include "show_tracks_text.h"
+#include "support/gl_call_log.h"
 #include "support/show_gl.h"
-#include "timeline/audio.h"
+#include "support/sound_fixtures.h"
+#include "timeline/show_sound.h"
 
 namespace {
 
@@ -327,7 +327,8 @@ TEST_F(DirectorFrame, SceneThreeLightsTheAquariumWithTheEventValue) {
 }
 
 // Event 107 ends the show in its frame: nothing of that frame is drawn or
-// shown, and the frame tells the loop that runs it.
+// shown, and the frame tells the loop that runs it. The frame's tests name
+// the values by number on purpose: they pin what the rules table says.
 TEST_F(DirectorFrame, EventOneHundredSevenEndsTheShowBeforeDrawing) {
     for (double event : {107.0, 107.5}) {  // 107.5 is 107 as well
         SCOPED_TRACE("event " + Number(event));
@@ -351,14 +352,14 @@ TEST_F(DirectorFrame, EachSceneRuleIsWhatItsFrameDraws) {
         const int32_t value = static_cast<int32_t>(rule.scene);
         SCOPED_TRACE("scene " + std::to_string(value) + ", " + rule.shows);
         Reset();
-        RunFrame(HeldValues(value, SCHOOL_RESET_EVENT));
+        RunFrame(HeldValues(value, kSchoolResetValue));
         EXPECT_EQ(ClearsFirst(), rule.clears);
         EXPECT_EQ(ClearsColour(), rule.clears);
         EXPECT_EQ(CountdownRunning, rule.startsCountdown);
         EXPECT_EQ(Bound(kTextureAquariumBackdrop), rule.aquarium != AquariumLight::None);
         if (rule.aquarium != AquariumLight::None) {
             EXPECT_FLOAT_EQ(SetBrightness(),
-                            rule.aquarium == AquariumLight::ByControl2 ? SCHOOL_RESET_EVENT : 1.0f);
+                            rule.aquarium == AquariumLight::ByControl2 ? kSchoolResetValue : 1.0f);
         }
         EXPECT_EQ(SchoolStarted(), rule.school);
 

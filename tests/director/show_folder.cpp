@@ -1,7 +1,5 @@
 #include "show_folder.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,9 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "../audio/sound_fixtures.h"
 #include "support/process.h"
-#include "timeline/audio.h"
+#include "support/sound_fixtures.h"
+#include "timeline/show_sound.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +20,11 @@ std::string WalkthroughTracks() {
 }
 
 ShowFolder::ShowFolder(const std::string& tracksFile, ShowSounds sounds) {
-    char pattern[] = "/tmp/interlude-show-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    if (!folder_.ok()) {
         error_ = "no temporary folder";
         return;
     }
-    path_ = pattern;
+    path_ = folder_.path();
     std::error_code failed;
     fs::create_directory(path_ / "res", failed);
     const fs::path real = fs::path(INTERLUDE_SOURCE_DIR) / "res";
@@ -53,11 +50,6 @@ ShowFolder::ShowFolder(const std::string& tracksFile, ShowSounds sounds) {
     const int code = RunCommand({TRACKC_EXE, "compile", tracksFile, "--out", (path_ / "res")}, {},
                                 std::chrono::seconds(30), &output);
     if (code != 0) error_ = "trackc: " + output;
-}
-
-ShowFolder::~ShowFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
 ShowResult RunShow(const ShowFolder& folder, const std::vector<std::string>& args,

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 enum class ShowSounds { Real, TestTones, None };
 
 class ShowFolder {
 public:
     ShowFolder(const std::string& tracksFile, ShowSounds sounds);
-    ~ShowFolder();
-    ShowFolder(const ShowFolder&) = delete;
-    ShowFolder& operator=(const ShowFolder&) = delete;
 
     // False, with the reason in error(), when the folder could not be made.
     bool ok() const { return error_.empty(); }
@@ -25,6 +24,7 @@ public:
     std::filesystem::path Res(const std::string& name) const { return path_ / "res" / name; }
 
 private:
+    TemporaryFolder folder_{"interlude-show"};
     std::filesystem::path path_;
     std::string error_;
 };

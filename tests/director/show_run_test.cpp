@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "../audio/sound_fixtures.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "show_folder.h"
 #include "support/private_display.h"
 #include "support/process.h"
-#include "timeline/audio.h"
+#include "support/sound_fixtures.h"
+#include "support/temporary_folder.h"
+#include "timeline/show_sound.h"
 
 namespace {
 
@@ -267,6 +268,62 @@ TEST_F(CaptureSound, FollowsTheEventsRowByRow) {
         << stderr_;
 }
 
+// The show's own timeline at 2 and 5 frames a second, over its test tones
+// and eight minutes of a music tone: the "C64" line (event 103 at 2:40.50)
+// and "booze" (102 at 6:46.30), each held for two rows, fall between two
+// frames but at 2:40.50 at 2 a second; each is heard all the same, at most
+// a frame late, the music muted from that frame to the frame of its 105.
+TEST(CaptureSoundAtLowFrameRates, EachVoiceLineBetweenTwoFramesIsHeardAndMutesTheMusic) {
+    ShowFolder folder(std::string(INTERLUDE_SOURCE_DIR) + "/show/sync.tracks",
+                      ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    fs::remove(folder.Res("bandesonore.ogg"));
+    fs::create_symlink(fs::path(AUDIO_FIXTURES) / "music_8min.ogg", folder.Res("bandesonore.ogg"));
+    constexpr int kRate = 8000;
+    const struct {
+        const char* line;
+        int voice;  // its place in kShowSounds
+        const char* from;
+        const char* to;
+        double at, back;  // its row and that of the 105 after it, from --from, in seconds
+    } kLines[] = {{"C64", 7, "2:38", "2:46", 2.5, 6.05}, {"booze", 6, "6:44", "6:50", 2.3, 4.0}};
+    for (const int fps : {2, 5}) {
+        for (const auto& c : kLines) {
+            SCOPED_TRACE(std::string(c.line) + " at " + std::to_string(fps) + " fps");
+            const fs::path video = folder.path() / "slow.mkv";
+            const ShowResult run = RunShow(folder,
+                                           {"--capture", video, "--size", "64x36", "--fps",
+                                            std::to_string(fps), "--from", c.from, "--to", c.to},
+                                           {"SDL_AUDIODRIVER=dummy"}, 180);
+            ASSERT_EQ(run.code, 0) << run.stderrText;
+            CapturedSound sound;
+            std::string output;
+            ASSERT_TRUE(DecodeCaptureSound(video, kRate, &sound, &output)) << output;
+            // The first frame at or after a row.
+            auto frameAt = [fps](double seconds) { return std::ceil(seconds * fps - 1e-9) / fps; };
+            const double heard = frameAt(c.at), back = frameAt(c.back);
+            double onset = -1;
+            for (double t = 0.005; t < sound.seconds() && onset < 0; t += 0.01)
+                if (sound.Level(VoiceToneHz(c.voice), t) > 3000.0) onset = t;
+            EXPECT_GE(onset, heard - 0.01);
+            EXPECT_LE(onset, heard + 0.04);
+            // The music alone before, nothing of it while muted, back after.
+            const double full = sound.Level(kMusicToneHz, 0.5);
+            EXPECT_GT(full, 2000.0);
+            std::string wrong;
+            for (double t = 0.5; t < sound.seconds() - 0.1 && wrong.empty(); t += 0.05) {
+                const double level = sound.Level(kMusicToneHz, t);
+                if (t > heard + 0.05 && t < back && level > full * 0.01) {
+                    wrong = "heard at " + std::to_string(t) + " s";
+                } else if ((t < heard - 0.01 || t > back + 0.05) && level < full * 0.7) {
+                    wrong = "silent at " + std::to_string(t) + " s";
+                }
+            }
+            EXPECT_EQ(wrong, "") << "the music";
+        }
+    }
+}
+
 // The show ends at event 107 or one second after its music has played to
 // its end, whichever comes first, the same for the show, its stills and its
 // captures: with 4 s of music the walkthrough (107 at 8 s) ends near 5 s;
@@ -284,12 +341,9 @@ TEST(ShowEnd, IsEvent107OrASecondAfterTheMusicForTheShowStillsAndCaptures) {
         SCOPED_TRACE(c.name);
         std::string tracks = ReadText(WalkthroughTracks());
         if (!c.event107) tracks.replace(tracks.find("    160    107"), 14, "    160    0  ");
-        char pattern[] = "/tmp/interlude-tracks-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path source = fs::path(pattern) / "show.tracks";
-        std::ofstream(source) << tracks;
-        ShowFolder folder(source, ShowSounds::TestTones);
-        fs::remove_all(pattern);
+        TemporaryFolder sources("interlude-tracks");
+        std::ofstream(sources / "show.tracks") << tracks;
+        ShowFolder folder(sources / "show.tracks", ShowSounds::TestTones);
         ASSERT_TRUE(folder.ok()) << folder.error();
         fs::remove(folder.Res("bandesonore.ogg"));
         fs::create_symlink(fs::path(AUDIO_FIXTURES) / c.music, folder.Res("bandesonore.ogg"));
@@ -368,8 +422,8 @@ TEST(ShowWithoutSound, SaysSoInItsOwnWordsOnly) {
 }
 
 // Start-up names each missing or damaged file under res/ in one line and
-// goes on: here a picture, a sound and a track of each kind, and a track
-// holding a value that is no number.
+// goes on: here a picture, a sound and a track of each kind, a track
+// holding a value that is no number, and the crew's words.
 TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -383,6 +437,9 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     replace("c64.mp3", "");
     replace("booze.mp3", "not a sound at all");
     replace("sync_fish.var.track", "");
+    fs::remove(folder.Res("scroller.txt"));
+    fs::create_directory(folder.Res("scroller.txt"));
+    replace("announcement.txt", "Hi \xD0\x96\n");
     // Declares three keys and holds one and a half.
     const std::string track1 = ReadText(folder.Res("sync_track1.track"));
     ASSERT_EQ(track1.size(), 4u + 2 * 9);
@@ -401,10 +458,11 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
     // The reason a file cannot be opened is in the system's own words.
     const std::string missingLogo = "interlude: res/logo.png: ";
     const std::string stays = "; its texture stays empty";
-    ASSERT_FALSE(lines.empty());
-    if (lines.back().starts_with(missingLogo) && lines.back().ends_with(stays) &&
-        lines.back().size() > missingLogo.size() + stays.size()) {
-        lines.back() = missingLogo + "(the system's reason)" + stays;
+    for (std::string& line : lines) {
+        if (line.starts_with(missingLogo) && line.ends_with(stays) &&
+            line.size() > missingLogo.size() + stays.size()) {
+            line = missingLogo + "(the system's reason)" + stays;
+        }
     }
     EXPECT_EQ(lines,
               (std::vector<std::string>{
@@ -417,6 +475,10 @@ TEST(StartupReport, NamesEachMissingOrDamagedFileInOneLine) {
                   "interlude: res/sync_fish.var.track: missing; the track reads 0",
                   "interlude: res/fish_02.jpg: picture has no pixels; its texture stays empty",
                   "interlude: res/logo.png: (the system's reason); its texture stays empty",
+                  "interlude: res/scroller.txt: a directory, not a file; the built-in message "
+                  "scrolls",
+                  "interlude: res/announcement.txt: line 1, column 4: U+0416 '\xD0\x96' is in "
+                  "no font of the show; a stand-in is drawn for it",
               }));
 }
 
@@ -448,23 +510,97 @@ TEST(CaptureInto, AHighFrameRateKeepsEveryFrame) {
         << run.stderrText;
 }
 
+// x264 holds some 47 frames before its first packet: at 1 or 2 frames a
+// second, half a minute of sound waits for the pictures. A minute at either
+// rate is captured whole, in both H.264 containers.
+TEST(CaptureInto, ALowFrameRateH264CaptureHasItsWholeLength) {
+    // A timeline that runs for minutes, over eight minutes of music.
+    ShowFolder folder(std::string(INTERLUDE_SOURCE_DIR) + "/tests/director/fitted.tracks",
+                      ShowSounds::TestTones);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    fs::remove(folder.Res("bandesonore.ogg"));
+    fs::create_symlink(fs::path(AUDIO_FIXTURES) / "music_8min.ogg", folder.Res("bandesonore.ogg"));
+    for (const int fps : {1, 2}) {
+        for (const char* name : {"slow.mp4", "slow.mkv"}) {
+            SCOPED_TRACE(std::to_string(fps) + " fps, " + name);
+            const fs::path video = folder.path() / name;
+            const ShowResult run = RunShow(folder,
+                                           {"--capture", video, "--size", "160x90", "--fps",
+                                            std::to_string(fps), "--to", "1:00"},
+                                           {"SDL_AUDIODRIVER=dummy"}, 180);
+            EXPECT_EQ(run.code, 0) << run.stderrText;
+            EXPECT_NE(run.stderrText.find("interlude: wrote " + video.string() + ": " +
+                                          std::to_string(60 * fps) + " frames, 1:00.00"),
+                      std::string::npos)
+                << run.stderrText;
+            std::string probed;
+            ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                  "stream=codec_name,nb_read_packets:format=duration", "-of",
+                                  "default=noprint_wrappers=1", video},
+                                 {}, std::chrono::seconds(30), &probed),
+                      0)
+                << probed;
+            EXPECT_NE(
+                probed.find("codec_name=h264\nnb_read_packets=" + std::to_string(60 * fps) + "\n"),
+                std::string::npos)
+                << probed;
+            const size_t duration = probed.find("duration=");
+            ASSERT_NE(duration, std::string::npos) << probed;
+            EXPECT_NEAR(std::stod(probed.substr(duration + 9)), 60.0, 0.1) << probed;
+        }
+    }
+}
+
+// The file is the name on the command line, whatever it looks like to
+// ffmpeg: an option, or a protocol before a ':'.
+TEST(CaptureInto, AFileNamedLikeAnOptionIsWrittenAsAFile) {
+    ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    for (const char* name : {"-x.mkv", "pipe:1.mkv"}) {
+        SCOPED_TRACE(name);
+        const ShowResult run = RunShow(folder, {"--capture", name, "--size", "64x36", "--to", "1"},
+                                       {"SDL_AUDIODRIVER=dummy"}, 120);
+        EXPECT_EQ(run.code, 0) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(std::string("interlude: wrote ") + name + ": 60 frames"),
+                  std::string::npos)
+            << run.stderrText;
+        EXPECT_GT(fs::file_size(folder.path() / name), 0u);
+        EXPECT_EQ(run.stdoutText, "");
+    }
+}
+
 // Stand-ins for ffmpeg first on PATH, each failing a way the real one can:
-// the capture ends by itself, says why and exits with 1, never "wrote".
+// the capture ends by itself, says why and exits with 1, never "wrote". A
+// file it leaves empty is removed, unless it was there before.
 TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
+    constexpr char kLastArgument[] = "for last; do :; done; file=${last#file:}\n";
     const struct {
         const char* name;
         const char* script;
         const char* said;
+        const char* before;  // what the file held before; null: there was none
+        const char* after;   // what it holds after; null: it is not there
+        double seconds = 120;
     } kCases[] = {
-        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken nothing for 10 s"},
-        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at "},
+        // Its pipes take what they hold.
+        {"never reads", "exec sleep 600\n", "interlude: ffmpeg has taken ", nullptr, nullptr},
+        {"trickles 4 KB every 8 s",
+         "while dd bs=4096 count=1 of=/dev/null status=none; do sleep 8; done\n",
+         "interlude: ffmpeg has taken less than a frame's worth in 10 s", nullptr, nullptr, 30},
+        {"exits 0 and writes nothing", "exit 0\n", "interlude: ffmpeg left no file at ", nullptr,
+         nullptr},
         // As ffmpeg does when the disk fills while it ends the file.
         {"an error, then exit 0",
-         "for last; do :; done\n"
          "exec 4<&0; cat <&4 >/dev/null & cat <&3 >/dev/null; wait\n"
-         "printf x > \"$last\"\n"
-         "echo \"Error writing trailer of $last: No space left on device\" >&2\n",
-         "interlude: ffmpeg reported an error: Error writing trailer of "},
+         "printf x > \"$file\"\n"
+         "echo \"Error writing trailer of $file: No space left on device\" >&2\n",
+         "interlude: ffmpeg reported an error: Error writing trailer of ", nullptr, "x"},
+        {"leaves an empty file", ": > \"$file\"; echo 'Conversion failed!' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): Conversion failed!", nullptr, nullptr},
+        {"empties a file that was there", ": > \"$file\"; echo 'Conversion failed!' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): Conversion failed!", "an older capture", ""},
+        {"fails before it opens a file that was there", "echo 'Unknown encoder' >&2; exit 1\n",
+         "interlude: ffmpeg failed (exit code 1): ", "an older capture", "an older capture"},
     };
     ShowFolder folder(WalkthroughTracks(), ShowSounds::Real);
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -472,15 +608,22 @@ TEST(CaptureInto, AnEncoderThatFailsIsNeverTakenForAFile) {
     fs::create_directory(bin);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n" << c.script;
+        std::ofstream(bin / "ffmpeg", std::ios::trunc) << "#!/bin/sh\n"
+                                                       << kLastArgument << c.script;
         fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
         const fs::path video = folder.path() / "stand-in.mkv";
-        const ShowResult run = RunShow(
-            folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
-            {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")}, 120);
+        if (c.before) std::ofstream(video, std::ios::binary) << c.before;
+        const ShowResult run =
+            RunShow(folder, {"--capture", video, "--size", "320x180", "--fps", "30", "--to", "2"},
+                    {"SDL_AUDIODRIVER=dummy", "PATH=" + bin.string() + ":" + std::getenv("PATH")},
+                    c.seconds);
         EXPECT_EQ(run.code, 1) << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
         EXPECT_EQ(run.stderrText.find("interlude: wrote"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(fs::exists(video), c.after != nullptr);
+        if (c.after) {
+            EXPECT_EQ(ReadText(video), c.after);
+        }
         fs::remove(video);
     }
 }

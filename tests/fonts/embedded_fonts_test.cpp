@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "platform/font/font_outline.h"
 
 namespace {
 
@@ -324,11 +325,61 @@ TEST_P(EmbeddedFont, OutlinesFillCleanlyUnderTheNonzeroRule) {
     }
 }
 
+// Every character the show has a list for, beyond ASCII: the rest of
+// Windows-1252, Latin Extended-A and the stand-in. A letter composed of
+// another and a mark may overlap it, so no contour is asked to stand alone;
+// but each is wound as TrueType wants, so that nothing of the ink cancels out,
+// and none is stray.
+TEST_P(EmbeddedFont, EveryCharacterOfTheShowHasAGlyphThatFills) {
+    for (int list = 0; list < platform::kOutlineGlyphCount; ++list) {
+        const uint32_t character = platform::OutlineListCharacter(list);
+        if (character <= 0x7E || platform::OutlineListOf(character) != list) continue;
+        SCOPED_TRACE("U+" + std::to_string(character));
+        FT_GlyphSlot glyph = face_.Load(static_cast<int>(character));
+        ASSERT_NE(glyph, nullptr) << "no glyph";
+        ASSERT_EQ(glyph->format, FT_GLYPH_FORMAT_OUTLINE);
+        EXPECT_GT(glyph->metrics.horiAdvance / face_.em(), 0.1);
+        if (character == 0xA0) {
+            EXPECT_EQ(glyph->outline.n_contours, 0) << "the no-break space";
+            continue;
+        }
+        std::vector<Contour> contours = Flatten(glyph->outline, face_.em());
+        ASSERT_FALSE(contours.empty()) << "drawn as nothing";
+        double signedSum = 0;
+        for (const Contour& contour : contours) {
+            EXPECT_GT(std::abs(SignedArea(contour)), 1e-4) << "degenerate contour";
+            signedSum += SignedArea(contour);
+        }
+        double nonzero = TessellatedArea(contours, GLU_TESS_WINDING_NONZERO);
+        ASSERT_GT(nonzero, 0.0) << "the tessellator failed or drew nothing";
+        // Overlaps count twice in the sum; a contour wound the wrong way
+        // takes its area off it.
+        EXPECT_GE(-signedSum, nonzero * (1 - 1e-4) - 1e-6) << "a contour winds the wrong way";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFonts, EmbeddedFont, testing::ValuesIn(kFonts),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The clock draws MM:SS glyph by glyph; equal advances keep "07:00" and
 // "06:59" evenly spaced and standing still as the seconds change.
+// Arcade's dots never touch, whatever their letter: each stands alone.
+TEST(ArcadeFont, DotsNeverOverlap) {
+    FreeTypeFace face(EmbeddedFontA());
+    ASSERT_NE(face.get(), nullptr);
+    for (int list = 0; list < platform::kOutlineGlyphCount; ++list) {
+        const uint32_t character = platform::OutlineListCharacter(list);
+        if (character <= 0x20 || platform::OutlineListOf(character) != list) continue;
+        FT_GlyphSlot glyph = face.Load(static_cast<int>(character));
+        ASSERT_NE(glyph, nullptr) << "U+" << character;
+        std::vector<Contour> contours = Flatten(glyph->outline, face.em());
+        if (contours.empty()) continue;
+        EXPECT_NEAR(TessellatedArea(contours, GLU_TESS_WINDING_ODD),
+                    TessellatedArea(contours, GLU_TESS_WINDING_NONZERO), 1e-6)
+            << "U+" << character;
+    }
+}
+
 TEST(ArcadeFont, DigitsAndColonShareOneAdvance) {
     FreeTypeFace face(EmbeddedFontA());
     ASSERT_NE(face.get(), nullptr);

@@ -3,6 +3,10 @@
 # MP3 at 22,050 Hz with an ID3 tag, a stereo MP3, a stereo Ogg Vorbis).
 # Usage: tests/fuzz/make_sound_seeds.sh   (from the repository root)
 set -euo pipefail
+if [[ $# -ne 0 ]]; then
+  echo "usage: $0   (from the repository root)" >&2
+  exit 2
+fi
 out=tests/fuzz/corpus/sound_stream_fuzzer
 mkdir -p "$out"
 work=$(mktemp -d)

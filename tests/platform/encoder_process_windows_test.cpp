@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoder_process.h"
-#include "platform/video_encoder.h"
+#include "platform/encoder/encoder_process.h"
+#include "platform/encoder/video_encoder.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -25,14 +26,9 @@ std::string StandIn() {
     return fs::absolute("stand_in_encoder.exe").string();
 }
 
-// A folder of its own, under a name with a space and a letter beyond ASCII.
-fs::path OutputFolder(const char* name) {
-    const fs::path folder =
-        fs::temp_directory_path() / fs::u8path(std::string("encoder ë ") + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+// Each capture goes to a folder of its own, under a name with a space and a
+// letter beyond ASCII.
+constexpr char kOutputFolder[] = "encoder ë ";
 
 struct Capture {
     bool finished = false;
@@ -60,8 +56,8 @@ Capture FeedStandIn(const std::string& mode, const std::string& out,
 }
 
 TEST(EncoderProcess, HandsOverBothInputsWholeAndTheArgumentsAsWritten) {
-    const fs::path folder = OutputFolder("copies");
-    const std::string out = (folder / "the capture.mkv").string();
+    const TemporaryFolder folder(kOutputFolder + std::string("copies"));
+    const std::string out = folder / "the capture.mkv";
     // Quotes, backslashes before a quote and at the end, an empty one.
     const std::vector<std::string> extra = {"say \"hi\"", "a\\\\\"b",  "ends\\",
                                             "",           "tab\there", "ë"};
@@ -84,11 +80,10 @@ TEST(EncoderProcess, HandsOverBothInputsWholeAndTheArgumentsAsWritten) {
     EXPECT_EQ(received[3], out);
     for (size_t i = 0; i < extra.size(); ++i) EXPECT_EQ(received[4 + i], extra[i]);
     file.close();
-    fs::remove_all(folder);
 }
 
 // Each way an encoder can fail ends the capture with its reason, within
-// the stall time at most, and never as a file.
+// the stall time at most (a trickle too), and never as a file.
 TEST(EncoderProcess, AnEncoderThatFailsIsNeverTakenForAFile) {
     const struct {
         const char* mode;
@@ -96,15 +91,15 @@ TEST(EncoderProcess, AnEncoderThatFailsIsNeverTakenForAFile) {
     } kCases[] = {
         {"fails", "ffmpeg failed (exit code 1): Conversion failed!"},
         {"exits-early", "ffmpeg left no file at "},
-        {"never-reads", "ffmpeg has taken nothing for 10 s; it is stopped"},
+        {"never-reads", "ffmpeg has taken "},  // its pipes take what they hold
+        {"trickles", "ffmpeg has taken "},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.mode);
-        const fs::path folder = OutputFolder(c.mode);
-        const Capture capture = FeedStandIn(c.mode, (folder / "x.mkv").string());
+        const TemporaryFolder folder(kOutputFolder + std::string(c.mode));
+        const Capture capture = FeedStandIn(c.mode, folder / "x.mkv");
         EXPECT_FALSE(capture.finished);
         EXPECT_EQ(capture.error.rfind(c.reason, 0), 0u) << capture.error;
-        fs::remove_all(folder);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 #include "support/test_pictures.h"
 
 namespace {
@@ -369,6 +369,73 @@ TEST(ImageScale, MatchesTheAreaIntegralDownUpAndMixed) {
     }
 }
 
+// The area filter in its plainest form: for each target pixel and channel,
+// the source pixels' weighted sum across each row it covers, then the rows'
+// weighted sum down, in float from 0, in source order, rounded half up.
+std::vector<uint8_t> PlainAreaFilter(const Image& source, int width, int height) {
+    using Taps = std::vector<std::vector<std::pair<int, float>>>;
+    auto tapsOf = [](int from, int to) {
+        Taps taps(static_cast<size_t>(to));
+        const double ratio = static_cast<double>(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double a = i * ratio, b = (i + 1) * ratio;
+            for (int j = int(std::floor(a)); j < std::min(from, int(std::ceil(b))); ++j) {
+                const double covered = std::min(b, j + 1.0) - std::max(a, double(j));
+                if (covered > 0.0) taps[i].push_back({j, float(covered / ratio)});
+            }
+        }
+        return taps;
+    };
+    const Taps across = tapsOf(source.width, width), down = tapsOf(source.height, height);
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                float sum = 0.0f;
+                for (const auto& [sy, wy] : down[y]) {
+                    float row = 0.0f;
+                    for (const auto& [sx, wx] : across[x]) {
+                        row += wx * float(source.pixels[(size_t(sy) * source.width + sx) * 4 + c]);
+                    }
+                    sum += wy * row;
+                }
+                out[(size_t(y) * width + x) * 4 + c] = static_cast<uint8_t>(int(sum + 0.5f));
+            }
+        }
+    }
+    return out;
+}
+
+// The scaler's shortcuts (whole pixels copied, a side left as it is, a
+// fixed count of taps) give the plain filter's bytes: the textures stay the
+// same, byte for byte.
+TEST(ImageScale, GivesThePlainFiltersBytes) {
+    struct {
+        int fromW, fromH, toW, toH;
+    } cases[] = {
+        {16, 16, 32, 32},  // whole pixels both ways
+        {8, 16, 16, 16},   // whole pixels across, the height kept
+        {16, 10, 16, 23},  // the width kept
+        {24, 12, 16, 12},  // the height kept
+        {30, 20, 17, 13},  // down both ways
+        {5, 7, 13, 3},     // up across, down down
+        {1, 1, 3, 2},      // one pixel
+        {3, 1, 1, 5},      //
+        {1200, 1200, 1024, 1024},
+        {1024, 664, 1024, 1024},
+        {672, 665, 1024, 1024},
+        {1575, 1050, 1024, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " -> " +
+                     std::to_string(c.toW) + "x" + std::to_string(c.toH));
+        const Image source = RandomImage(c.fromW, c.fromH, c.fromW * 7 + c.toH);
+        Image scaled;
+        ASSERT_TRUE(platform::ScaleImage(source, c.toW, c.toH, &scaled));
+        EXPECT_TRUE(scaled.pixels == PlainAreaFilter(source, c.toW, c.toH));
+    }
+}
+
 TEST(ImageMipmap, HalvesEachSideDownToOneAndRoundsPairsUp) {
     struct {
         int width, height, halfWidth, halfHeight;
@@ -385,6 +452,22 @@ TEST(ImageMipmap, HalvesEachSideDownToOneAndRoundsPairsUp) {
     Image block{2, 2, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}, below;
     ASSERT_TRUE(platform::MipmapLevelBelow(block, &below));
     EXPECT_EQ(below.pixels, std::vector<uint8_t>({1, 1, 1, 1}));
+    // Every pixel of a level wide enough to be taken four pixels at a time,
+    // with some over.
+    const Image wide = RandomImage(38, 6, 5);
+    ASSERT_TRUE(platform::MipmapLevelBelow(wide, &below));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 19; ++x) {
+            const Bgra a = PixelOf(wide, 2 * x, 2 * y), b = PixelOf(wide, 2 * x + 1, 2 * y);
+            const Bgra c = PixelOf(wide, 2 * x, 2 * y + 1), d = PixelOf(wide, 2 * x + 1, 2 * y + 1);
+            auto mean = [](int p, int q, int r, int s) {
+                return (((p + q + 1) >> 1) + ((r + s + 1) >> 1) + 1) >> 1;
+            };
+            const Bgra want = {mean(a.b, b.b, c.b, d.b), mean(a.g, b.g, c.g, d.g),
+                               mean(a.r, b.r, c.r, d.r), mean(a.a, b.a, c.a, d.a)};
+            ASSERT_TRUE(Near(PixelOf(below, x, y), want, 0)) << "at " << x << ", " << y;
+        }
+    }
     // Odd sides have no single next level; nothing is read past the pixels.
     Image odd = RandomImage(3, 2, 1);
     EXPECT_FALSE(platform::MipmapLevelBelow(odd, &below));

@@ -7,6 +7,7 @@
 //                threads do, and writes to OUTPUT the bytes of each and
 //                every argument, one a line, as it received them
 //   never-reads  waits forever
+//   trickles     reads 4 KB of pictures every 8 s, and never the sound
 //   fails        says "Conversion failed!" and ends with code 1
 //   exits-early  ends with code 0 at once, writing nothing
 #include <windows.h>
@@ -51,6 +52,15 @@ int main() {
     if (mode == L"exits-early") return 0;
     if (mode == L"never-reads") {
         Sleep(INFINITE);
+    }
+    if (mode == L"trickles") {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+               got > 0) {
+            Sleep(8000);
+        }
+        return 0;
     }
     if (mode == L"fails") {
         Say("[stand-in] starting\r\nConversion failed!\r\n");

@@ -1,8 +1,9 @@
 // Feeding the encoder, without a process: a stand-in with two 64 KiB pipes
 // takes bytes by a rule of its own, on a clock that moves only while the
 // feeding waits on it. Whatever order it reads in, the feeding goes on,
-// notices an encoder that takes nothing, and judges what it left.
-#include "platform/video_encoder.h"
+// notices an encoder that takes nothing or next to nothing, and judges what
+// it left.
+#include "platform/encoder/video_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ public:
     platform::EncoderExit Exit() override { return exit; }
     void Kill() override {
         if (!exit.ended) exit = {true, -1};
+        if (!killed) killedAt = now;
         killed = true;
     }
     double Now() const override { return now; }
@@ -71,6 +73,7 @@ public:
     int64_t (&read)[2];
     bool closed[2] = {};
     bool killed = false;
+    double killedAt = 0.0;
     double now = 0.0;
     double lastRead = 0.0;
     platform::EncoderExit exit;
@@ -97,6 +100,25 @@ void ReadsNothing(StandInEncoder&) {}
 
 void ReadsPicturesOnly(StandInEncoder& e) {
     e.Take(EncoderInput::Picture, kPipeBytes);
+}
+
+// Takes 4 KB of pictures every 8 s.
+void Trickles(StandInEncoder& e) {
+    if (e.now - e.lastRead >= 8.0 || e.read[0] == 0) e.Take(EncoderInput::Picture, 4096);
+}
+
+// A video encoder that holds frames back, as x264 does at 1 frame a
+// second, under an ffmpeg that reads the sound only as far as the video it
+// has written: it reads every picture, the sound of all but the last 47
+// frames, and the rest once the pictures have ended.
+void HoldsFramesBack(StandInEncoder& e, int64_t frameBytes, int64_t soundBytesPerFrame) {
+    constexpr int64_t kHeldFrames = 47;
+    e.Take(EncoderInput::Picture, kPipeBytes);
+    const bool picturesEnded = e.closed[0] && e.inPipe[0] == 0;
+    const int64_t framesOut = std::max<int64_t>(0, e.read[0] / frameBytes - kHeldFrames);
+    const int64_t soundOut = picturesEnded ? INT64_MAX : framesOut * soundBytesPerFrame;
+    e.Take(EncoderInput::Sound, std::clamp<int64_t>(soundOut - e.read[1], 0, kPipeBytes));
+    e.EndWhenInputsEnd();
 }
 
 // Takes everything but never ends.
@@ -157,13 +179,34 @@ TEST_F(Feeding, GoesOnWhenTheEncoderWaitsForSoundFirst) {
     }
 }
 
-// An encoder that takes nothing, or only pictures, is stopped once it has
-// taken nothing for the stall time.
+// At 1 frame a second the sound waits 47 s behind the pictures; the
+// pictures end first, and then the encoder reads the rest of the sound.
+TEST_F(Feeding, GoesOnWhileAVideoEncoderHoldsFramesBack) {
+    const platform::VideoFormat format{64, 36, 1, 44100};
+    const int64_t frameBytes = 64 * 36 * 4;
+    Begin([&](StandInEncoder& e) { HoldsFramesBack(e, frameBytes, 44100 * 4); }, format);
+    ASSERT_EQ(Feed(60), 60);
+    std::string error;
+    EXPECT_TRUE(feeding_.Finish(&error)) << error;
+    EXPECT_EQ(read_[0], 60 * frameBytes);
+    EXPECT_EQ(read_[1], SoundBytes(60));
+}
+
+// An encoder that takes nothing, only pictures, or a trickle is stopped
+// within the stall time: by what it took, or by how far it fell behind.
 TEST_F(Feeding, AnEncoderThatStopsReadingIsStoppedWithinTheStallTime) {
     const struct {
         const char* name;
         StandInEncoder::Rule rule;
-    } kCases[] = {{"nothing", ReadsNothing}, {"pictures only", ReadsPicturesOnly}};
+        const char* said;
+        bool silentForTheStallTime;  // stopped just as long after its last read
+    } kCases[] = {
+        {"nothing", ReadsNothing, "ffmpeg has taken nothing for 10 s; it is stopped", true},
+        {"pictures only", ReadsPicturesOnly,
+         "ffmpeg has stayed more than 5 s of show behind for 10 s; it is stopped", false},
+        {"4 KB every 8 s", Trickles,
+         "ffmpeg has taken less than a frame's worth in 10 s; it is stopped", false},
+    };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         Begin(c.rule, {64, 36, 30, 44100});
@@ -171,11 +214,14 @@ TEST_F(Feeding, AnEncoderThatStopsReadingIsStoppedWithinTheStallTime) {
         EXPECT_LT(Feed(100000), 100000);
         EXPECT_FALSE(feeding_.stopped());
         EXPECT_TRUE(standIn->killed);
-        EXPECT_GE(standIn->now - standIn->lastRead, platform::kEncoderStallSeconds - 1e-9);
-        EXPECT_LT(standIn->now - standIn->lastRead, platform::kEncoderStallSeconds + 1.0);
+        EXPECT_LT(standIn->killedAt, 30.0);
+        if (c.silentForTheStallTime) {
+            EXPECT_NEAR(standIn->killedAt - standIn->lastRead, platform::kEncoderStallSeconds,
+                        0.15);
+        }
         std::string error;
         EXPECT_FALSE(feeding_.Finish(&error));
-        EXPECT_EQ(error, "ffmpeg has taken nothing for 10 s; it is stopped");
+        EXPECT_EQ(error, c.said);
     }
 }
 
@@ -201,6 +247,35 @@ TEST_F(Feeding, AStopEndsAWaitAtOnce) {
     EXPECT_FALSE(feeding_.Finish(&error));
     EXPECT_EQ(error, "stopped before ffmpeg had the whole capture");
     stopAsked = false;
+}
+
+// The first Ctrl+C while a trickling encoder holds the capture up: the
+// rest is not waited for beyond the stall time.
+TEST_F(Feeding, AStopWithATricklingEncoderEndsWithinTheStallTime) {
+    Begin(Trickles);
+    const StandInEncoder* standIn = encoder_;
+    feeding_.SetStopCheck(StopAsked);
+    stopAsked = true;
+    EXPECT_LT(Feed(100), 100);
+    stopAsked = false;
+    const double stoppedAt = standIn->now;
+    std::string error;
+    EXPECT_FALSE(feeding_.Finish(&error));
+    EXPECT_TRUE(standIn->killed);
+    EXPECT_LE(standIn->killedAt - stoppedAt, platform::kEncoderStallSeconds + 0.15);
+    EXPECT_EQ(error.rfind("ffmpeg has taken less than a frame's worth in 10 s", 0), 0u) << error;
+}
+
+// An encoder we stop is quoted: its last words may say why it stalled.
+TEST_F(Feeding, AStoppedEncodersLastWordsAreQuoted) {
+    Begin([](StandInEncoder& e) { e.errors = "[libx264] waiting for a disk\n"; },
+          {64, 36, 30, 44100});
+    EXPECT_LT(Feed(100), 100);
+    std::string error;
+    EXPECT_FALSE(feeding_.Finish(&error));
+    EXPECT_EQ(error,
+              "ffmpeg has taken nothing for 10 s; it is stopped; its last words: [libx264] "
+              "waiting for a disk");
 }
 
 TEST_F(Feeding, AnEncoderThatDoesNotEndAfterItsInputsIsStopped) {

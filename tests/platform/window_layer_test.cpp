@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/extensions.h"
 #include "support/gl_test_window.h"
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,10 +19,13 @@
 #include "app/countdown.h"
 #include "director/director.h"
 #include "ogg_vorbis.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/fish_school.h"
+#include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "support/show_gl.h"
-#include "timeline/audio.h"
+#include "support/temporary_folder.h"
+#include "timeline/show_sound.h"
 #include "timeline/show_tracks.h"
 
 namespace {
@@ -63,28 +67,28 @@ protected:
     // One folder with the music, made once: a quiet tone, so that muted
     // and unmuted can be told apart.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/interlude-rehearsal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/res");
+        folder_ = std::make_unique<TemporaryFolder>("interlude-rehearsal");
+        ASSERT_TRUE(folder_->ok());
+        std::filesystem::create_directory(*folder_ / "res");
         std::vector<float> tone(2 * static_cast<size_t>(kMusicSeconds * kRate));
         for (size_t i = 0; i < tone.size(); ++i) {
             tone[i] =
                 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * double(i / 2) / kRate));
         }
         std::string error;
-        ASSERT_TRUE(music::WriteOggVorbis(folder_ + "/res/bandesonore.ogg", tone, 0.0f, {}, error))
+        ASSERT_TRUE(music::WriteOggVorbis(*folder_ / "res/bandesonore.ogg", tone, 0.0f, {}, error))
             << error;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
     void SetUp() override {
         before_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        ASSERT_TRUE(folder_->ok());
+        std::filesystem::current_path(folder_->path());
         WriteText("sync.tracks", kTimeline);
         window_ = std::make_unique<ShowGlWindow>(320, 180);
         ASSERT_TRUE(window_->ok());
-        theApp.deviceContext = window_->gl().window();
+        theApp.window = window_->gl().window();
 
         // The show's start-up, as far as sound and tracks go.
         SetSoundOutput(SoundOutput::Offline);
@@ -109,7 +113,7 @@ protected:
         CountdownSeconds = 0;
         ResetFishSchools();
         window_.reset();
-        theApp.deviceContext = nullptr;
+        theApp.window = nullptr;
         std::filesystem::current_path(before_);
     }
 
@@ -138,13 +142,13 @@ protected:
         return true;
     }
 
-    static std::string folder_;
+    static std::unique_ptr<TemporaryFolder> folder_;
     std::filesystem::path before_;
     std::unique_ptr<ShowGlWindow> window_;
     std::unique_ptr<Rehearsal> rehearsal_;
 };
 
-std::string RehearsalTest::folder_;
+std::unique_ptr<TemporaryFolder> RehearsalTest::folder_;
 
 TEST_F(RehearsalTest, SeekingLandsOnTheAskedRowInTheNextFrame) {
     Advance(1.0);
@@ -296,6 +300,39 @@ TEST_F(RehearsalTest, AnEditedTimelineIsPickedUpAndABrokenOneKeepsTheLastGoodTra
     EXPECT_TRUE(rehearsal_->errors().empty());
 }
 
+// The crew's words are read again when saved: what is wrong with them goes
+// over the picture as the timeline's errors do, and goes when put right.
+TEST_F(RehearsalTest, SavedTextsAreReadAgainAndTheirProblemsShown) {
+    Advance(1.0);
+    Frame();
+    WriteText("res/scroller.txt", "Gr\xC3\xBC\xC3\x9F \xD0\x96");
+    Frame();
+    const std::string problem =
+        "res/scroller.txt: line 1, column 6: U+0416 '\xD0\x96' is in no font of the show; a "
+        "stand-in is drawn for it";
+    EXPECT_EQ(ShowTextProblems(), std::vector<std::string>{problem});
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, 6);
+    bool shown = false;
+    for (const StatusLine& line : rehearsal_->Lines()) shown |= line.text == problem;
+    EXPECT_TRUE(shown) << "over the picture";
+
+    // Renamed into place, as editors save.
+    WriteText("res/.scroller.txt.new", "Gr\xC3\xBC\xC3\x9F Gott");
+    ASSERT_EQ(std::rename("res/.scroller.txt.new", "res/scroller.txt"), 0);
+    WriteText("res/announcement.txt", "You have {break} minutes");
+    Frame();
+    EXPECT_TRUE(ShowTextProblems().empty());
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, 9);
+    EXPECT_EQ(AnnouncementGlyphs().size(), std::string("You have 07:00 minutes").size());
+    for (const StatusLine& line : rehearsal_->Lines()) EXPECT_NE(line.text, problem);
+
+    // A file taken away is the built-in words at the next start.
+    std::remove("res/scroller.txt");
+    std::remove("res/announcement.txt");
+    LoadShowTexts();
+    EXPECT_EQ(ScrollMessageLayout().glyphsGiven, int32_t(std::strlen(kScrollMessage)));
+}
+
 // A save of a million bad lines (a wrong file under the timeline's name)
 // stops the compile after the first errors: only those are kept, and the
 // flood takes no more memory than a save with a few dozen errors.
@@ -370,6 +407,26 @@ TEST_F(RehearsalTest, TheShowsEndPausesThereInsteadOfEndingTheProcess) {
     Key(platform::Key::Space);
     Advance(0.5);
     EXPECT_EQ(Frame(), 692.0);
+}
+
+// A 107 of one row that falls between two frames ends the show all the
+// same: the rehearsal pauses and names its row.
+TEST_F(RehearsalTest, AnEndBetweenTwoFramesPausesThereToo) {
+    std::string edited = kTimeline;
+    edited.replace(edited.find("    780    107   hold\n"), 21,
+                   "    780    107   hold\n    781    0     hold\n");
+    WriteText("sync.tracks", edited);
+    Frame();
+    ASSERT_TRUE(rehearsal_->errors().empty());
+    rehearsal_->SeekTo(38.9);
+    EXPECT_EQ(Frame(), 778.0);
+    Advance(0.2);
+    EXPECT_EQ(Frame(), 782.0);
+    EXPECT_TRUE(MusicPaused());
+    const std::vector<StatusLine> lines = rehearsal_->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].text.rfind("The show ends here, at event 107 (0:39.00); paused.", 0), 0u)
+        << lines[2].text;
 }
 
 // Tracks without 107 end a second after the music has played to its end,

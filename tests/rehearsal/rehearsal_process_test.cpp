@@ -1,7 +1,6 @@
 // The executable rehearsing, and the show in a normal window, each on a
 // display of its own, in a folder without res/ (silent, no pictures).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "support/private_display.h"
 #include "support/process.h"
+#include "support/temporary_folder.h"
 #include "support/x11_windows.h"
 
 namespace {
@@ -22,22 +22,6 @@ const char kTimeline[] =
     "base sync\n"
     "track control1\n"
     "    0      6     hold\n";
-
-class Folder {
-public:
-    Folder() {
-        char pattern[] = "/tmp/interlude-rehearse-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~Folder() {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::trunc) << text;
@@ -83,12 +67,12 @@ protected:
     }
 
     PrivateDisplay display_;
-    Folder folder_;
+    TemporaryFolder folder_{"interlude-rehearse"};
     ChildProcess show_;
 };
 
 TEST(RehearsalStart, ATimelineThatCannotBeReadOrCompiledStopsItWithAReason) {
-    Folder folder;
+    TemporaryFolder folder("interlude-rehearse");
     WriteText(folder / "broken.tracks",
               "interlude-tracks 1\nbase sync\ntrack control1\n    0 6 hold\n    0:00 7 hold\n");
     const struct {

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 #include "support/show_gl.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "assets/mesh.h"
 #include "assets/texture_numbers.h"
-#include "gl_call_log.h"
 #include "render/aquarium.h"
 #include "scene_gl_support.h"
+#include "support/gl_call_log.h"
 #include "support/gl_matrix.h"
 #include "support/show_gl.h"
 

@@ -14,12 +14,12 @@
 
 #include "assets/texture_numbers.h"
 #include "director/director.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "render/outline_text.h"
 #include "render/overlays.h"
 #include "scene_gl_support.h"
 #include "support/show_gl.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
 
 namespace {
 

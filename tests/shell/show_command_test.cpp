@@ -2,9 +2,7 @@
 // message with a non-zero exit code for what it cannot do, before any
 // window opens.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -47,7 +46,8 @@ TEST(ShowCommand, HelpListsEveryModeOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     for (const char* mode :
          {"usage: interlude ", "--still TIME --out FILE.png", "--capture FILE", "--size WxH",
-          "--fps N", "--samples N", "--from TIME", "--to TIME", "--help"}) {
+          "--fps N", "--samples N", "--from TIME", "--to TIME", "--help", "--control-script FILE",
+          "Ctrl+Up or Ctrl++", "Ctrl+Shift+E twice"}) {
         EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
     }
 }
@@ -71,21 +71,24 @@ TEST(ShowCommand, ABadCommandLineSaysWhyAndExitsWithTwo) {
         const char* firstLine;
     } kCases[] = {
         {{"--still", "7:75", "--out", "a.png"},
-         "interlude: --still: '7:75' is not a time (m:ss.hh or seconds, at most a day)"},
+         "interlude: --still: '7:75' is not a time (h:mm:ss.hh, m:ss.hh or seconds, at most a "
+         "day)"},
         {{"--capture", "v.mp4", "--from", "99999999999999999999"},
-         "interlude: --from: '99999999999999999999' is not a time (m:ss.hh or seconds, at most "
-         "a day)"},
+         "interlude: --from: '99999999999999999999' is not a time (h:mm:ss.hh, m:ss.hh or "
+         "seconds, at most a day)"},
         {{"--still", "1", "--out", "a.png", "--size", "big"},
          "interlude: --size: 'big' is not WxH, each 16 to 16384"},
         {{"--capture", "v.mp4", "--fps", "1000"},
          "interlude: --fps: '1000' is not a whole number from 1 to 240"},
         {{"--bogus"}, "interlude: unknown option '--bogus'"},
+        {{"--capture", "--still", "1", "--out", "a.png"},
+         "interlude: --capture needs a value, not the option --still"},
         {{"--for", "12:37", "--until", "21:30"}, "interlude: --for and --until cannot go together"},
         {{"--until", "21:3O"},
          "interlude: --until: '21:3O' is not a time of day (hh:mm or hh:mm:ss, 00:00 to "
          "23:59:59)"},
         {{"--for", "24:00:01"},
-         "interlude: --for: '24:00:01' is not a break of m:ss or h:mm:ss, at most 24 hours"},
+         "interlude: --for: '24:00:01' is not a break of m:ss or h:mm:ss, from 0:01 to 24 hours"},
     };
     for (const auto& c : kCases) {
         const Outcome run = Interlude(c.args, NoDisplay());
@@ -124,20 +127,15 @@ TEST(ShowCommand, ABreakTooShortIsRefusedAndAPlanIsPrintedWithoutAWindow) {
 
 class ShowCommandFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/interlude-command-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    fs::path folder_;
+    void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+    TemporaryFolder folder_{"interlude-command"};
 };
 
 // A file that cannot be written is found before anything is rendered; the
 // file is left as it was.
 TEST_F(ShowCommandFolder, AnOutputThatCannotBeWrittenSaysSoAndExitsWithOne) {
-    const std::string inMissingFolder = (folder_ / "no" / "such" / "still.png");
-    const std::string aFolder = folder_;
+    const std::string inMissingFolder = folder_ / "no/such/still.png";
+    const std::string aFolder = folder_.path();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--still", "1", "--out", inMissingFolder},
           std::vector<std::string>{"--still", "1", "--out", aFolder},
@@ -171,7 +169,7 @@ TEST_F(ShowCommandFolder, CheckingAnOutputNeitherWaitsNorChangesIt) {
 
 TEST_F(ShowCommandFolder, ACaptureWithoutFfmpegSaysSoAndExitsWithOne) {
     ProcessOptions options = NoDisplay();
-    options.setEnv.push_back("PATH=" + (folder_ / "bin").string());
+    options.setEnv.push_back("PATH=" + (folder_ / "bin"));
     const std::string video = folder_ / "show.mp4";
     const Outcome run = Interlude({"--capture", video}, options);
     EXPECT_EQ(run.code, 1);

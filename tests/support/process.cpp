@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string MakeTempPath(const char* tag) {
-    std::string path = std::string("/tmp/interlude-test-") + tag + "-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
-}
-
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -37,8 +30,6 @@ int DecodeStatus(int status) {
 
 ChildProcess::~ChildProcess() {
     Kill();
-    if (!stdoutPath_.empty()) unlink(stdoutPath_.c_str());
-    if (!stderrPath_.empty()) unlink(stderrPath_.c_str());
 }
 
 std::string ShowUnderTest() {
@@ -48,8 +39,9 @@ std::string ShowUnderTest() {
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOptions& options) {
     if (argv.empty()) return false;
-    stdoutPath_ = MakeTempPath("out");
-    stderrPath_ = MakeTempPath("err");
+    outputs_ = std::make_unique<TemporaryFolder>("interlude-test-process");
+    stdoutPath_ = *outputs_ / "out";
+    stderrPath_ = *outputs_ / "err";
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) return false;
@@ -61,8 +53,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ProcessOpti
             setpgid(0, 0);
             signal(SIGINT, SIG_DFL);
         }
-        int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
-        int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
+        int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out >= 0) dup2(out, STDOUT_FILENO);
         if (err >= 0) dup2(err, STDERR_FILENO);
         for (const std::string& name : options.unsetEnv) unsetenv(name.c_str());

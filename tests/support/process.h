@@ -5,9 +5,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temporary_folder.h"
 
 struct ProcessOptions {
     std::vector<std::string> setEnv;    // "NAME=value"
@@ -43,6 +46,8 @@ public:
 private:
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
+    // What the child writes: its two outputs, in a folder of their own.
+    std::unique_ptr<TemporaryFolder> outputs_;
     std::string stdoutPath_;
     std::string stderrPath_;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 
 struct Rgba {
     uint8_t r, g, b, a;

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
 #include "text_gl_support.h"
 
@@ -25,7 +26,8 @@ TEST_F(OutlineFontTest, EachFontHasAListAndMetricsForEveryCode) {
     const GLuint baseA = outlineFontA.listBase, baseB = outlineFontB.listBase;
     ASSERT_NE(baseA, 0u);
     ASSERT_NE(baseB, 0u);
-    EXPECT_GE(baseB > baseA ? baseB - baseA : baseA - baseB, 256u) << "the fonts' lists overlap";
+    EXPECT_GE(baseB > baseA ? baseB - baseA : baseA - baseB, GLuint(platform::kOutlineGlyphCount))
+        << "the fonts' lists overlap";
 
     // Measures in em: the face's own numbers, whatever its units per em.
     for (char c : std::string("0123456789:"))
@@ -38,7 +40,10 @@ TEST_F(OutlineFontTest, EachFontHasAListAndMetricsForEveryCode) {
         << "descender";
     EXPECT_FLOAT_EQ(outlineFontB.metrics[int(' ')].cellIncrementX, float(400.0 / 1070.0));
 
-    // Every list exists and ends by moving the pen by its glyph's increments.
+    // Every list exists, those past the code page once a text needs them, and
+    // ends by moving the pen by its glyph's increments.
+    CompileExtraGlyphs(&outlineFontA);
+    CompileExtraGlyphs(&outlineFontB);
     for (auto [base, metrics] :
          {std::pair{baseA, outlineFontA.metrics}, std::pair{baseB, outlineFontB.metrics}}) {
         for (int code = 0; code < platform::kOutlineGlyphCount; ++code) {
@@ -54,9 +59,90 @@ TEST_F(OutlineFontTest, EachFontHasAListAndMetricsForEveryCode) {
     // Codes the fonts lack show the missing-glyph box rather than nothing.
     Picture box = Draw(gl_, [&] {
         glTranslatef(-0.3f, -0.3f, -2);
-        glCallList(baseA + 0xC8);
+        glCallList(baseA + 0x81);
     });
     EXPECT_GT(box.InkCount(), 500);
+}
+
+// Rows of a picture that hold ink, bottom first.
+std::pair<int, int> InkRows(const Picture& picture) {
+    int bottom = picture.height, top = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.Ink(x, y)) bottom = std::min(bottom, y), top = std::max(top, y);
+        }
+    }
+    return {bottom, top};
+}
+
+// An accented letter is its letter with the mark where a reader looks for it:
+// above, clear of the letter, or hanging below the line, in both fonts, for
+// the letters the fonts were drawn with and those composed for them.
+TEST_F(OutlineFontTest, AccentsStandAboveOrBelowTheirLetters) {
+    CompileExtraGlyphs(&outlineFontA);
+    CompileExtraGlyphs(&outlineFontB);
+    struct Case {
+        char32_t letter, accented;
+        bool below;
+    } cases[] = {{U'E', U'\u00C9', false}, {U'e', U'\u00E9', false}, {U'E', U'\u011A', false},
+                 {U'z', U'\u017C', false}, {U'O', U'\u0150', false}, {U'a', U'\u0105', true},
+                 {U'S', U'\u0218', true},  {U'c', U'\u00E7', true}};
+    glColor3f(1, 1, 1);
+    for (const OutlineFont* font : {&outlineFontA, &outlineFontB}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("font " + std::string(font == &outlineFontA ? "A" : "B") + ", U+" +
+                         std::to_string(uint32_t(c.accented)));
+            ASSERT_TRUE(FontHas(*font, c.accented));
+            auto draw = [&](char32_t character) {
+                return Draw(gl_, [&] {
+                    glTranslatef(-0.3f, -0.3f, -2.5f);
+                    glCallList(font->listBase + GlyphOf(*font, character));
+                });
+            };
+            const Picture letter = draw(c.letter), accented = draw(c.accented);
+            const auto [letterBottom, letterTop] = InkRows(letter);
+            const auto [bottom, top] = InkRows(accented);
+            int kept = 0, mark = 0, markOutside = 0;
+            for (int y = 0; y < letter.height; ++y) {
+                for (int x = 0; x < letter.width; ++x) {
+                    kept += letter.Ink(x, y) && accented.Ink(x, y);
+                    const bool extra = accented.Ink(x, y) && !letter.Ink(x, y);
+                    mark += extra;
+                    markOutside += extra && (c.below ? y < letterBottom : y > letterTop);
+                }
+            }
+            EXPECT_GT(kept, letter.InkCount() * 9 / 10) << "the letter is all there";
+            EXPECT_GT(mark, 150) << "and a mark besides";
+            if (c.below) {
+                EXPECT_LT(bottom, letterBottom - 10) << "the mark hangs below the letter";
+            } else {
+                EXPECT_GT(top, letterTop + 10) << "the mark stands above the letter";
+            }
+            EXPECT_GT(markOutside, mark / 3) << "the mark is mostly clear of the letter";
+        }
+    }
+}
+
+// A character no font has shows the stand-in, which inks and is not a box.
+TEST_F(OutlineFontTest, ACharacterNoFontHasShowsTheStandIn) {
+    CompileExtraGlyphs(&outlineFontA);
+    CompileExtraGlyphs(&outlineFontB);
+    glColor3f(1, 1, 1);
+    for (const OutlineFont* font : {&outlineFontA, &outlineFontB}) {
+        EXPECT_FALSE(FontHas(*font, U'\u0416'));
+        EXPECT_EQ(GlyphOf(*font, U'\u0416'), platform::OutlineListOf(platform::kStandInCharacter));
+        ASSERT_TRUE(font->hasGlyph[GlyphOf(*font, U'\u0416')]) << "the stand-in is the font's own";
+        auto draw = [&](GLuint list) {
+            return Draw(gl_, [&] {
+                glTranslatef(-0.3f, -0.3f, -2.5f);
+                glCallList(list);
+            });
+        };
+        const Picture standIn = draw(font->listBase + GlyphOf(*font, U'\u0416'));
+        const Picture box = draw(font->listBase + 0x81);
+        EXPECT_GT(standIn.InkCount(), 2000);
+        EXPECT_NE(standIn.rgba, box.rgba);
+    }
 }
 
 // Seen from any side with back faces culled, a glyph looks exactly as it does
@@ -67,20 +153,28 @@ TEST_F(OutlineFontTest, FacesAndWallsFaceOutward) {
         float angle, axisX, axisY;
     } views[] = {{"front", 0, 0, 1},        {"behind", 180, 0, 1}, {"left side", 90, 0, 1},
                  {"right side", -90, 0, 1}, {"oblique", 35, 1, 1}, {"below", 70, 1, 0}};
+    // The composed letters too: their marks and strokes overlap the letter.
+    CompileExtraGlyphs(&outlineFontA);
+    CompileExtraGlyphs(&outlineFontB);
     struct {
-        GLuint base;
-        const char* text;
-    } fonts[] = {{outlineFontA.listBase, "8:"}, {outlineFontB.listBase, "eg8"}};
+        const OutlineFont* font;
+        std::u32string text;
+        const char* name;
+    } fonts[] = {{&outlineFontA, U"8:\u0150", "8:O"},
+                 {&outlineFontB, U"eg8", "eg8"},
+                 {&outlineFontB, U"\u0142\u0105\u0110", "l-a-D with strokes and ogonek"}};
     glColor3f(1, 1, 1);
     for (const auto& font : fonts) {
+        std::vector<uint16_t> glyphs;
+        for (char32_t c : font.text) glyphs.push_back(GlyphOf(*font.font, c));
         for (const auto& view : views) {
-            SCOPED_TRACE(std::string(font.text) + " from " + view.name);
+            SCOPED_TRACE(std::string(font.name) + " from " + view.name);
             auto draw = [&] {
                 glTranslatef(0, 0, -2.5f);
                 glRotatef(view.angle, view.axisX, view.axisY, 0);
                 glTranslatef(-0.6f, -0.3f, 0);
-                glListBase(font.base);
-                glCallLists(GLsizei(std::strlen(font.text)), GL_UNSIGNED_BYTE, font.text);
+                glListBase(font.font->listBase);
+                glCallLists(GLsizei(glyphs.size()), GL_UNSIGNED_SHORT, glyphs.data());
             };
             glDisable(GL_CULL_FACE);
             Picture all = Draw(gl_, draw);
@@ -89,13 +183,15 @@ TEST_F(OutlineFontTest, FacesAndWallsFaceOutward) {
             EXPECT_GT(all.InkCount(), 200);
             EXPECT_EQ(culled.rgba, all.rgba);
             // Where edges meet at a grazing angle a pixel may pick the other
-            // face of the same edge, 1e-6 away; a face turned inward would show
-            // a surface 0.01 em or more behind, over 1e-4 in depth here.
+            // face of the same edge, 1e-6 away, or, where a composed letter's
+            // stroke overlaps it, a wall inside the ink seen edge on, 1e-5;
+            // a face turned inward would show a surface 0.01 em or more
+            // behind, over 1e-4 in depth here.
             float worst = 0;
             for (size_t i = 0; i < all.depth.size(); ++i) {
                 worst = std::max(worst, std::abs(all.depth[i] - culled.depth[i]));
             }
-            EXPECT_LT(worst, 1e-5f);
+            EXPECT_LT(worst, 4e-5f);
         }
     }
 }

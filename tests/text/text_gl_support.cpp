@@ -81,9 +81,10 @@ StandInFonts::StandInFonts()
     : base_(glGenLists(platform::kOutlineGlyphCount)),
       saved_(std::make_unique<Saved>(Saved{outlineFontA, outlineFontB})) {
     outlineFontA.listBase = outlineFontB.listBase = base_;
+    outlineFontA.extraListsCompiled = outlineFontB.extraListsCompiled = true;
     for (int code = 0; code < platform::kOutlineGlyphCount; ++code) {
         outlineFontA.metrics[code] = outlineFontB.metrics[code] = platform::GlyphMetrics{};
-        SetAdvance(static_cast<unsigned char>(code), 1.0f);
+        SetAdvance(static_cast<uint16_t>(code), 1.0f);
     }
 }
 
@@ -93,12 +94,12 @@ StandInFonts::~StandInFonts() {
     glDeleteLists(base_, platform::kOutlineGlyphCount);
 }
 
-void StandInFonts::SetAdvance(unsigned char code, float advance) {
+void StandInFonts::SetAdvance(uint16_t code, float advance) {
     outlineFontA.metrics[code].cellIncrementX = outlineFontB.metrics[code].cellIncrementX = advance;
     Compile(code);
 }
 
-void StandInFonts::Compile(unsigned char code) {
+void StandInFonts::Compile(uint16_t code) {
     glNewList(base_ + code, GL_COMPILE);
     glPassThrough(code);
     glBegin(GL_POINTS);

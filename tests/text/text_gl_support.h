@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "support/gl_test_window.h"
 
 // A 16:9 window set up as the show sets up its context, fonts A and B built.
@@ -61,10 +61,10 @@ public:
     ~StandInFonts();
     StandInFonts(const StandInFonts&) = delete;
     StandInFonts& operator=(const StandInFonts&) = delete;
-    void SetAdvance(unsigned char code, float advance);
+    void SetAdvance(uint16_t code, float advance);
 
 private:
-    void Compile(unsigned char code);
+    void Compile(uint16_t code);
     GLuint base_;
     struct Saved;
     std::unique_ptr<Saved> saved_;

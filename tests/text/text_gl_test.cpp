@@ -212,6 +212,131 @@ TEST_F(OutlineTextTest, HighCodesUseTheirOwnListsAndAdvances) {
     EXPECT_FLOAT_EQ(ModelView()[12], 2.5f);
 }
 
+// A laid-out message draws as DrawScrollText does, glyph by glyph inside the
+// window, copies of a short one `period` apart, and nothing of a long one
+// beyond the room it was given; the matrix is left as it was.
+TEST_F(OutlineTextTest, LaidOutMessagesFollowThemselvesOrStopWhereTheirRoomEnds) {
+    StandInFonts fonts;  // one em a glyph
+    const uint16_t beyond = platform::kCodePageGlyphCount + 3;
+    // Three em long, six between copies: in 21 em there is room for three.
+    const ScrollLayout shortOne = LayOutScroll({'A', 'B', beyond}, 21);
+    ASSERT_EQ(shortOne.copies, 3);
+    // Right edges plus the offset inside (-15, 1): 1.5 < edge + 9 copy < 17.5.
+    const ScrollLayout longOne = LayOutScroll(std::vector<uint16_t>(40, 'L'), 12.5);
+    ASSERT_EQ(longOne.glyphs.size(), 12u);
+    struct Case {
+        const char* name;
+        const ScrollLayout* layout;
+        float offset;
+        std::vector<std::pair<int, float>> calls;  // code, left edge
+    } cases[] = {
+        {"across two copies",
+         &shortOne,
+         -16.5f,
+         {{'B', 1}, {beyond, 2}, {'A', 9}, {'B', 10}, {beyond, 11}}},
+        {"the last copy and after", &shortOne, -30.5f, {{'A', 18}, {'B', 19}, {beyond, 20}}},
+        {"all that is kept of a long one",
+         &longOne,
+         -14.0f,
+         {{'L', 0},
+          {'L', 1},
+          {'L', 2},
+          {'L', 3},
+          {'L', 4},
+          {'L', 5},
+          {'L', 6},
+          {'L', 7},
+          {'L', 8},
+          {'L', 9},
+          {'L', 10},
+          {'L', 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<float, 16> before{}, after{};
+        std::vector<GlyphCall> calls = RecordGlyphCalls([&] {
+            glLoadIdentity();
+            before = ModelView();
+            DrawScrollLayout(*c.layout, c.offset);
+            after = ModelView();
+        });
+        ASSERT_EQ(calls.size(), c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].code, c.calls[i].first) << i;
+            EXPECT_FLOAT_EQ(calls[i].penX, c.calls[i].second) << i;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// On show time a message is placed from the picture's centre glyph by glyph,
+// in double precision: after a day, 200,000 em on, its glyphs stand where
+// they stand at the start. Of the message only what passes the screen whole
+// in the room given is shown: whole copies of a short one, of a long one
+// what fits.
+TEST_F(OutlineTextTest, OnShowTimeGlyphsStandExactlyWhereverTheMessageIsAndAsFarAsItsRoom) {
+    StandInFonts fonts;  // one em a glyph
+    // Three em long, nine from copy to copy, laid out for a day's room.
+    const ScrollLayout shortOne = LayOutScroll({'A', 'B', 'C'}, 1e6);
+    ASSERT_GT(shortOne.copies, 100000);
+    const ScrollLayout longOne = LayOutScroll(std::vector<uint16_t>(40, 'L'), 1e6);
+    ASSERT_EQ(longOne.glyphs.size(), 40u);
+    // Copy 22,222 starts 199,998 em on; right edges inside (-9, 7) show.
+    const double farOn = -199998.0;
+    struct Case {
+        const char* name;
+        const ScrollLayout* layout;
+        double x, room;
+        std::vector<std::pair<int, float>> calls;  // code, left edge
+    } cases[] = {
+        {"a day on",
+         &shortOne,
+         farOn - 7.3,  // 0.0125 em off in single precision
+         0,
+         {{'A', -7.3f}, {'B', -6.3f}, {'C', -5.3f}, {'A', 1.7f}, {'B', 2.7f}, {'C', 3.7f}}},
+        {"the last whole copy in 21 em", &shortOne, -26.0, 21, {{'A', -8}, {'B', -7}, {'C', -6}}},
+        {"and the next in 30",
+         &shortOne,
+         -26.0,
+         30,
+         {{'A', -8}, {'B', -7}, {'C', -6}, {'A', 1}, {'B', 2}, {'C', 3}}},
+        {"less than a copy: what fits", &shortOne, -1.0, 2.5, {{'A', -1}, {'B', 0}}},
+        {"what fits of a long one",
+         &longOne,
+         -10.0,
+         12.5,
+         {{'L', -9},
+          {'L', -8},
+          {'L', -7},
+          {'L', -6},
+          {'L', -5},
+          {'L', -4},
+          {'L', -3},
+          {'L', -2},
+          {'L', -1},
+          {'L', 0},
+          {'L', 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<float, 16> before{}, after{};
+        std::vector<GlyphCall> calls = RecordGlyphCalls([&] {
+            glLoadIdentity();
+            before = ModelView();
+            DrawScrollLayoutAt(*c.layout, c.x, c.room);
+            after = ModelView();
+        });
+        ASSERT_EQ(calls.size(), c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].code, c.calls[i].first) << i;
+            // The feedback's window coordinates hold a few millionths; single
+            // precision a day on would be a hundredth off.
+            EXPECT_NEAR(calls[i].penX, c.calls[i].second, 1e-4) << i;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
 TEST_F(OutlineTextTest, NullTextAndZeroLengthDrawNothing) {
     StandInFonts fonts;
     struct {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_outline.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
+#include "timeline/key_track.h"
 
 namespace {
 
@@ -52,6 +54,131 @@ TEST(Windows1252ToUnicode, MapsTheHighHalfAsWindowsDoes) {
                  {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
     for (const auto& c : cases) {
         EXPECT_EQ(platform::Windows1252ToUnicode(c.code), c.unicode) << int(c.code);
+    }
+}
+
+// --- The scroller's message of any length ----------------------------------------
+
+TEST(LayOutScroll, ShortMessagesFollowThemselvesLongOnesKeepWhatPassesInTime) {
+    // Glyph 1 is one em wide, glyph 2 half of one.
+    const platform::GlyphMetrics savedOne = outlineFontB.metrics[1],
+                                 savedTwo = outlineFontB.metrics[2];
+    outlineFontB.metrics[1].cellIncrementX = 1.0f;
+    outlineFontB.metrics[2].cellIncrementX = 0.5f;
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> glyphs;
+        double room;
+        size_t kept;
+        float length;
+        int32_t copies;
+    } cases[] = {
+        {"no room: all of it, once", std::vector<uint16_t>(30, 1), 0, 30, 30, 1},
+        {"a short one with room for two and a bit", {1, 1, 2}, 15, 3, 2.5f, 2},
+        {"a short one with room for three exactly",
+         {1, 1, 2},
+         3 * 2.5 + 2 * kScrollRepeatGap,
+         3,
+         2.5f,
+         3},
+        {"one that just fits", std::vector<uint16_t>(10, 1), 10, 10, 10, 1},
+        {"a long one keeps what leaves the screen", std::vector<uint16_t>(30, 1), 12.5, 12, 12, 1},
+        {"room for not even a letter", {1, 1}, 0.5, 0, 0, 1},
+        {"nothing to scroll", {}, 100, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollLayout layout = LayOutScroll(c.glyphs, c.room);
+        EXPECT_EQ(layout.glyphsGiven, static_cast<int32_t>(c.glyphs.size()));
+        ASSERT_EQ(layout.glyphs.size(), c.kept);
+        ASSERT_EQ(layout.rightEdges.size(), c.kept);
+        EXPECT_FLOAT_EQ(layout.length, c.length);
+        EXPECT_EQ(layout.copies, c.copies);
+        if (layout.copies > 1) {
+            EXPECT_FLOAT_EQ(layout.period, c.length + kScrollRepeatGap);
+            EXPECT_LE((layout.copies - 1) * layout.period + layout.length, c.room)
+                << "the last copy passes whole";
+        }
+    }
+    outlineFontB.metrics[1] = savedOne;
+    outlineFontB.metrics[2] = savedTwo;
+}
+
+TEST(ScrollRoom, IsWhatLeavesThePictureWhileTheTrackMovesTheMessage) {
+    // The picture is 2 x 8 tan(22.5 degrees) x 16/9 = 11.78 em wide where the
+    // scroller runs.
+    const double halfWidth = 8 * std::tan(22.5 * 3.14159265358979 / 180) * 16 / 9;
+    Keyframe show[] = {{0, 40, INTERP_HOLD}, {800, 6.2f, INTERP_LINEAR}, {9200, -957, INTERP_HOLD}};
+    Keyframe still[] = {{0, 3, INTERP_HOLD}, {50, 3, INTERP_LINEAR}};
+    Keyframe onScreen[] = {{0, 40, INTERP_LINEAR}, {100, 0, INTERP_HOLD}};
+    KeyTrack showTrack{nullptr, show, 3}, stillTrack{nullptr, still, 2},
+        onScreenTrack{nullptr, onScreen, 2}, empty{nullptr, nullptr, 0};
+    EXPECT_NEAR(ScrollRoom(&showTrack), 957 - halfWidth, 1e-4);
+    EXPECT_EQ(ScrollRoom(&stillTrack), 0);
+    EXPECT_EQ(ScrollRoom(&onScreenTrack), 0) << "the message never leaves the picture";
+    EXPECT_EQ(ScrollRoom(&empty), 0);
+    EXPECT_EQ(ScrollRoom(nullptr), 0);
+}
+
+TEST(FormatBreakLength, WritesTheBreakAsTheClockStartsIt) {
+    const struct {
+        double seconds;
+        const char* written;
+    } kCases[] = {
+        {420, "07:00"},    {757, "12:37"},      {756.2, "12:37"},    {5, "00:05"},
+        {0, "00:00"},      {-3, "00:00"},       {3599.5, "1:00:00"}, {5400, "1:30:00"},
+        {5999, "1:39:59"}, {86400, "24:00:00"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(FormatBreakLength(c.seconds), c.written) << c.seconds;
+}
+
+// A fitted show's scroller runs on show time: the track's own value up to its
+// end, then on at its speed for as long as the plan moves the timeline's
+// 00:00 on, and there it stops; a shorter break stops it sooner.
+TEST(ScrollOnShowTime, FollowsTheTrackThenGoesOnAtItsSpeedUntilTheShiftedEnd) {
+    Keyframe show[] = {{0, 40, INTERP_HOLD}, {800, 6.2f, INTERP_LINEAR}, {9200, -957, INTERP_HOLD}};
+    KeyTrack track{nullptr, show, 3};
+    const ScrollPath path = ScrollPathOf(&track);
+    EXPECT_EQ(path.endRow, 9200);
+    EXPECT_EQ(path.endX, -957);
+    const double speed = (6.2 + 957) / 8400;
+    EXPECT_NEAR(path.emPerRow, speed, 1e-9);
+
+    const double day = 24 * 3600 * 20.0;
+    struct Case {
+        double shift, row, x;
+    } cases[] = {
+        // The show as written: the track itself.
+        {0, 100, 40},
+        {0, 800, 6.2},
+        {0, 5000, SampleKeyTrack(&track, 5000)},
+        {0, 20000, -957},
+        // 1000 rows longer: on at its speed, then still.
+        {1000, 5000, SampleKeyTrack(&track, 5000)},
+        {1000, 9700, -957 - speed * 500},
+        {1000, 10200, -957 - speed * 1000},
+        {1000, 50000, -957 - speed * 1000},
+        // Shorter: it stops on the track.
+        {-1000, 8200, SampleKeyTrack(&track, 8200)},
+        {-1000, 9000, SampleKeyTrack(&track, 8200)},
+        // A day: some 200,000 em on, to the thousandth.
+        {day, 9200 + day, -957 - speed * day},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ScrollXOnShowTime(path, c.row, c.shift), c.x, 1e-3)
+            << "shift " << c.shift << ", row " << c.row;
+    }
+    EXPECT_EQ(ScrollRoomOnShowTime(path, 0), ScrollRoom(&track));
+    EXPECT_NEAR(ScrollRoomOnShowTime(path, 1000), ScrollRoom(&track) + speed * 1000, 1e-6);
+    EXPECT_NEAR(ScrollRoomOnShowTime(path, day), 957 + speed * day - kScrollerHalfWidth, 1e-3);
+
+    // A track that does not move the message gives it no room, and stands.
+    Keyframe still[] = {{0, 3, INTERP_HOLD}, {50, 3, INTERP_LINEAR}};
+    KeyTrack stillTrack{nullptr, still, 2}, empty{nullptr, nullptr, 0};
+    for (const KeyTrack* t : {&stillTrack, &empty}) {
+        const ScrollPath p = ScrollPathOf(t);
+        EXPECT_EQ(ScrollRoomOnShowTime(p, 1000), 0);
+        EXPECT_EQ(ScrollXOnShowTime(p, 5000, 1000), ScrollXOnShowTime(p, 0, 1000));
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track_files.h"
+#include "support/track_files.h"
 
 namespace {
 
@@ -227,15 +227,15 @@ TEST(LoadKeyTrackFile, ReadsFieldsLittleEndianWithSignedType) {
 }
 
 TEST(KeyTrackPath, BuildsTheResPathAndRefusesOneThatWouldNotFit) {
-    EXPECT_STREQ(KeyTrackPath("sync", "control1"), "res/sync_control1.track");
-    EXPECT_STREQ(KeyTrackPath("sync", "fish.rz"), "res/sync_fish.rz.track");
+    EXPECT_EQ(KeyTrackPath("sync", "control1"), "res/sync_control1.track");
+    EXPECT_EQ(KeyTrackPath("sync", "fish.rz"), "res/sync_fish.rz.track");
     // "res/" + base + "_" + name + ".track" is 11 characters around the names.
     std::string base(200, 'b');
     std::string fits(259 - 11 - 200, 'n');
-    EXPECT_EQ(std::strlen(KeyTrackPath(base.c_str(), fits.c_str())), 259u);
+    EXPECT_EQ(KeyTrackPath(base.c_str(), fits.c_str()).size(), 259u);
     std::string tooLong = fits + "n";
-    EXPECT_STREQ(KeyTrackPath(base.c_str(), tooLong.c_str()), "");
-    EXPECT_STREQ(KeyTrackPath(std::string(1000, 'b').c_str(), "x"), "");
+    EXPECT_EQ(KeyTrackPath(base.c_str(), tooLong.c_str()), "");
+    EXPECT_EQ(KeyTrackPath(std::string(1000, 'b').c_str(), "x"), "");
 }
 
 TEST(OpenKeyTrack, SecondOpenReturnsTheSameTrackWithoutReading) {

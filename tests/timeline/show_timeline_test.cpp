@@ -15,8 +15,8 @@
 
 #include "assets/embedded_assets.h"
 #include "director/director.h"
-#include "platform/audio.h"
-#include "platform/font_outline.h"
+#include "platform/audio/audio.h"
+#include "platform/font/font_outline.h"
 #include "render/outline_text.h"
 #include "show_check.h"
 #include "show_tracks_text.h"
@@ -99,6 +99,9 @@ struct Frame {
     float fishZ;
 };
 
+// The story below names the events by number (105 brings the music back,
+// 107 ends the show) on purpose: it checks the show as written against the
+// rules as they stand, so a moved event fails here.
 constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 constexpr double kMusicRows = 8 * 60 * ROWS_PER_SECOND;  // res/bandesonore.ogg
 

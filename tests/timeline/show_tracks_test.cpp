@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "track_files.h"
+#include "support/track_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track_files.h"
+#include "support/track_files.h"
 
 namespace {
 

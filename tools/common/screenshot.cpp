@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 
 bool SaveBackBufferPng(const std::string& path, int width, int height) {
     const size_t stride = static_cast<size_t>(width) * 3;

@@ -21,10 +21,19 @@ BACKGROUND = (12, 40, 70)  # about the aquarium's water
 INK = (255, 255, 255)
 LABEL = (150, 190, 220)
 
-ALL_CHARACTERS = "".join(chr(c) for c in range(0x20, 0x7F))
 CLOCK = "07:00 06:59 10:05"
 SCROLLER = "Hello hall! Greetings to all crews - 4k, 64k & wild: (yes) 'Pee', then beer?"
 ANNOUNCEMENT = "Attention humans   You have   07:00   minutes"
+# Words of the parties' own languages, capitals and small letters side by side.
+EUROPEAN = ("Zürich ZÜRICH Łódź ŁÓDŹ Kraków Gdańsk Šibenik ŠIBENIK Český Krumlov "
+            "Győr GYŐR Ærøskøbing Åland Ísafjörður Ţară Şir Ĳsselmeer Œuvre "
+            "Ďakujem Ľudia Ťava „Grüße“ «ça va» – 4k intro — 21:30 €5 … ½ ° ©")
+
+
+def all_characters(path):
+    """Every character the font maps, in code order, the space left out."""
+    from fontTools.ttLib import TTFont
+    return "".join(chr(c) for c in sorted(TTFont(str(path)).getBestCmap()) if c > 0x20)
 
 
 def wrap(text, font, width):
@@ -38,12 +47,12 @@ def wrap(text, font, width):
     return lines + [line]
 
 
-def lines_for(font):
+def lines_for(font, path):
     width = WIDTH - 40
     if font.getname()[0] == "Arcade":
-        texts = [ALL_CHARACTERS, CLOCK, "EINDE", ANNOUNCEMENT]
+        texts = [all_characters(path), CLOCK, "EINDE", ANNOUNCEMENT, EUROPEAN]
     else:
-        texts = [ALL_CHARACTERS, SCROLLER]
+        texts = [all_characters(path), SCROLLER, EUROPEAN]
     return [line for text in texts for line in wrap(text, font, width)]
 
 
@@ -53,9 +62,10 @@ def draw_block(draw, y, path, em_pixels, label_font):
     draw.text((20, y), f"{family} - {path.name} - 1 em = {em_pixels} px", font=label_font,
               fill=LABEL)
     y += 30
-    for line in lines_for(font):
-        draw.text((20, y), line, font=font, fill=INK)
-        y += round(em_pixels * 1.15)
+    for line in lines_for(font, path):
+        # Room above each line for the accents of capitals.
+        draw.text((20, y + round(em_pixels * 0.3)), line, font=font, fill=INK)
+        y += round(em_pixels * 1.45)
     return y + 20
 
 
@@ -74,7 +84,7 @@ def main():
     for em in sizes:
         for path in paths:
             font = ImageFont.truetype(str(path), em)
-            height += 50 + round(em * 1.15) * len(lines_for(font))
+            height += 50 + round(em * 1.45) * len(lines_for(font, path))
     image = Image.new("RGB", (WIDTH, height), BACKGROUND)
     draw = ImageDraw.Draw(image)
     y = 20

@@ -5,10 +5,12 @@
   tools/fonts/make_fonts.py --check   rebuilds both in memory; exit 1 if a committed file differs
   tools/fonts/make_fonts.py --out DIR writes them to DIR instead
 
+Both carry the letters of Western and Central European text (CHARACTERS below).
 "Arcade" (clock, closing word, announcement) is drawn here from the dot-matrix
 table in arcade_glyphs.py. "Hero Of Fools" (scroller) is Leckerli One by Gesine
-Todt, from Debian's fonts-leckerli-one, cut down to printable ASCII, scaled so
-its capitals stand 0.7 em tall, and renamed as the SIL Open Font License asks.
+Todt, from Debian's fonts-leckerli-one, cut down to those letters, the ones it
+lacks composed from its own (hero_letters.py), scaled so its capitals stand
+0.7 em tall, and renamed as the SIL Open Font License asks.
 The output is the same byte for byte on every run: the timestamps are fixed.
 Needs Debian's python3-fonttools and fonts-leckerli-one.
 """
@@ -26,12 +28,40 @@ from fontTools.misc.timeTools import timestampSinceEpoch
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 sys.dont_write_bytecode = True  # the tests run this tool; leave no cache in the source tree
-from arcade_glyphs import GLYPHS, HALF_DOT_RIGHT, NOTDEF  # noqa: E402
+from arcade_glyphs import HALF_DOT_RIGHT, NOTDEF, drawing  # noqa: E402
+from hero_letters import Composer, glyph_of  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 FIXED_TIME = timestampSinceEpoch(calendar.timegm((2024, 1, 1, 0, 0, 0)))
 PRINTABLE_ASCII = range(0x20, 0x7F)
+
+
+def windows_1252_letters():
+    """The characters of Windows-1252's upper half that print (it leaves five codes empty)."""
+    characters = []
+    for code in range(0x80, 0x100):
+        try:
+            characters.append(ord(bytes([code]).decode("cp1252")))
+        except UnicodeDecodeError:
+            continue
+    return [c for c in characters if not 0x80 <= c <= 0x9F]
+
+
+# Every character both fonts draw: printable ASCII, the rest of Windows-1252,
+# Latin Extended-A, Romanian's S and T with a comma below, and U+FFFD, the
+# stand-in the show draws for a character it has no letter for. The show's
+# own list (src/platform/font/font_outline.cpp) names the same characters.
+STAND_IN = 0xFFFD
+CHARACTERS = sorted(set(PRINTABLE_ASCII) | set(windows_1252_letters()) |
+                    set(range(0x100, 0x180)) | set(range(0x218, 0x21C)) | {STAND_IN})
 CODE_PAGE_LATIN_1 = 1 << 0
+CODE_PAGE_LATIN_2 = 1 << 1
+UNICODE_RANGE_BASIC_LATIN = 1 << 0
+UNICODE_RANGE_LATIN_1 = 1 << 1
+UNICODE_RANGE_LATIN_EXTENDED_A = 1 << 2
+UNICODE_RANGE_LATIN_EXTENDED_B = 1 << 3
+UNICODE_RANGES = (UNICODE_RANGE_BASIC_LATIN | UNICODE_RANGE_LATIN_1 |
+                  UNICODE_RANGE_LATIN_EXTENDED_A | UNICODE_RANGE_LATIN_EXTENDED_B)
 FS_SELECTION_REGULAR = 1 << 6
 
 # --- Arcade -------------------------------------------------------------------
@@ -61,10 +91,11 @@ def draw_dot(pen, column, row, shift):
     pen.closePath()
 
 
-def draw_matrix(rows, shift=0):
+def draw_matrix(rows, shift=0, first_row=0):
     pen = TTGlyphPen(None)
-    for row, line in enumerate(rows):
-        if len(line) != COLUMNS:
+    for row, line in enumerate(rows, start=first_row):
+        # A sixth dot reaches into the gap between characters.
+        if len(line) not in (COLUMNS, COLUMNS + 1):
             raise ValueError(f"row {row} of a glyph is {len(line)} dots wide: {line!r}")
         for column, mark in enumerate(line):
             if mark == "#":
@@ -79,23 +110,22 @@ def glyph_name(code):
 
 
 def build_arcade():
-    missing = [chr(c) for c in PRINTABLE_ASCII if chr(c) not in GLYPHS]
-    if missing:
-        raise ValueError(f"Arcade lacks glyphs for {''.join(missing)!r}")
-    order = [".notdef"] + [glyph_name(c) for c in PRINTABLE_ASCII]
+    order = [".notdef"] + [glyph_name(c) for c in CHARACTERS]
     glyphs = {".notdef": draw_matrix(NOTDEF)}
-    for code in PRINTABLE_ASCII:
+    for code in CHARACTERS:
         shift = DOT_PITCH // 2 if chr(code) in HALF_DOT_RIGHT else 0
-        glyphs[glyph_name(code)] = draw_matrix(GLYPHS[chr(code)], shift)
+        first_row, rows = drawing(chr(code))
+        glyphs[glyph_name(code)] = draw_matrix(rows, shift, first_row)
 
     fb = FontBuilder(ARCADE_UPM, isTTF=True)
     fb.font.recalcTimestamp = False
     fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({code: glyph_name(code) for code in PRINTABLE_ASCII})
+    fb.setupCharacterMap({code: glyph_name(code) for code in CHARACTERS})
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (ARCADE_ADVANCE, getattr(glyphs[name], "xMin", 0))
                                for name in order})
-    ascent, descent = 8 * DOT_PITCH, -3 * DOT_PITCH
+    # Accents over capitals reach a full em above the baseline.
+    ascent, descent = 10 * DOT_PITCH, -3 * DOT_PITCH
     fb.setupHorizontalHeader(ascent=ascent, descent=descent, lineGap=0)
     fb.setupHead(unitsPerEm=ARCADE_UPM, created=FIXED_TIME, modified=FIXED_TIME,
                  fontRevision=1.0)
@@ -111,8 +141,9 @@ def build_arcade():
                 sTypoAscender=ascent, sTypoDescender=descent, sTypoLineGap=0,
                 usWinAscent=ascent, usWinDescent=-descent,
                 sxHeight=5 * DOT_PITCH, sCapHeight=7 * DOT_PITCH,
-                ulUnicodeRange1=1, ulCodePageRange1=CODE_PAGE_LATIN_1,
-                usFirstCharIndex=min(PRINTABLE_ASCII), usLastCharIndex=max(PRINTABLE_ASCII),
+                ulUnicodeRange1=UNICODE_RANGES,
+                ulCodePageRange1=CODE_PAGE_LATIN_1 | CODE_PAGE_LATIN_2,
+                usFirstCharIndex=min(CHARACTERS), usLastCharIndex=max(CHARACTERS),
                 panose={"bFamilyType": 2, "bSerifStyle": 0, "bWeight": 5, "bProportion": 9,
                         "bContrast": 0, "bStrokeVariation": 0, "bArmStyle": 0,
                         "bLetterForm": 0, "bMidline": 0, "bXHeight": 0})
@@ -147,8 +178,9 @@ def build_hero_of_fools():
     font = subset.load_font(io.BytesIO(source), options)
     font.recalcTimestamp = False
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=PRINTABLE_ASCII)
+    subsetter.populate(unicodes=CHARACTERS)
     subsetter.subset(font)
+    add_composed_letters(font, subset.load_font(io.BytesIO(source), options))
 
     glyf = font["glyf"]
     cmap = font.getBestCmap()
@@ -174,7 +206,8 @@ def build_hero_of_fools():
         copyright='Copyright (c) 2011 Gesine Todt (http://www.gesine-todt.de), with Reserved '
                   'Font Names "Leckerli" and "Leckerli One". Hero Of Fools is a modified '
                   'version made for interlude.',
-        description="Leckerli One cut down to printable ASCII, scaled to a 0.7 em capital "
+        description="Leckerli One cut down to the letters of Western and Central European "
+                    "text, those it lacks composed from its own, scaled to a 0.7 em capital "
                     "and renamed.",
         designer="Gesine Todt",
         license_text="This Font Software is licensed under the SIL Open Font License, "
@@ -182,6 +215,29 @@ def build_hero_of_fools():
                      "http://scripts.sil.org/OFL",
         license_url="http://scripts.sil.org/OFL"))
     return font
+
+
+def add_composed_letters(font, source):
+    """Adds the characters Leckerli One lacks, composed from its own letters and marks."""
+    composer = Composer(source)
+    have = font.getBestCmap()
+    order = font.getGlyphOrder()
+    glyf, hmtx = font["glyf"], font["hmtx"]
+    for code in CHARACTERS:
+        if code in have:
+            continue
+        shape, advance = composer.compose(code)
+        name = glyph_name(code)
+        glyph = glyph_of(shape)
+        glyph.recalcBounds(glyf)
+        glyf.glyphs[name] = glyph
+        order.append(name)
+        hmtx.metrics[name] = (advance, glyph.xMin)
+        for table in font["cmap"].tables:
+            if table.isUnicode():
+                table.cmap[code] = name
+    font.setGlyphOrder(order)
+    glyf.glyphOrder = order
 
 
 # --- Shared -------------------------------------------------------------------

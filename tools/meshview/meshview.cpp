@@ -42,7 +42,7 @@
 #include "assets/mesh.h"
 #include "assets/texture_loader.h"
 #include "assets/texture_numbers.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "render/aquarium.h"
 #include "render/fish_school.h"
 #include "screenshot.h"

@@ -11,7 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-out=${1:?"usage: $0 <folder> [music.ogg] [score]"}
+if [[ $# -lt 1 || $# -gt 3 || $1 == -* ]]; then
+  echo "usage: $0 <folder> [music.ogg] [score]" >&2
+  exit 2
+fi
+out=$1
 ogg=${2:-res/bandesonore.ogg}
 score=${3:-show/music.score}
 tool=""

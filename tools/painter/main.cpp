@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
-#include "platform/file_bytes.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
+#include "platform/system/file_bytes.h"
 
 #include "pictures.h"
 

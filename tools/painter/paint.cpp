@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/image_write.h"
+#include "platform/image/image_write.h"
 
 namespace paint {
 

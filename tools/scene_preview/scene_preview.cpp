@@ -12,21 +12,25 @@
 // Common options:
 //   --size WxH      the screen (default 1920x1080); other shapes are
 //                   letterboxed or cropped as the show does
-//   --clock MM:SS   the countdown shown where the scene draws it (07:00)
+//   --clock MM:SS   the countdown shown where the scene draws it (where it
+//                   starts, 07:00)
 //   --fish-z X      the scroller's position (0)
 //   --no-text       leave out the countdown and the scroller
+//   --texts DIR     the scroll message and the announcement line from
+//                   DIR/scroller.txt and DIR/announcement.txt, as the show
+//                   reads them from res/ (the built-in ones otherwise)
 //   --out FILE      the PNG to write (default scene.png)
 //
 // A frame is the director's own scene of the show's rules, then the
-// scroller: the aquarium is scene 6 lit at --brightness, the announcement
-// scene 1 (E is its control2 cue, the other six its track values), the
-// test card scene 16, the logo fade scene 7, or scene 8 over the aquarium.
+// scroller: the aquarium without fish, lit at --brightness; the
+// announcement (E is its control2 cue, the other six its track values);
+// the test card; the logo fade, alone or over the aquarium.
 //
 // A school (1 to 8) is drawn in the scene that shows it at full light,
 // over the aquarium, both placed by --camera, at
 // row R of the fish tracks in FILE (a track text of the base sync, such as
 // tools/scene_preview/fish_clips.tracks). The school is replayed as the show
-// plays it: restarted by the event 999 at row R0 (default R - 120, at least
+// plays it: restarted by the school reset at row R0 (default R - 120, at least
 // 0), then stepped at 60 frames a second up to R.
 #include <GL/gl.h>
 
@@ -43,10 +47,11 @@
 #include "app/countdown.h"
 #include "assets/texture_loader.h"
 #include "director/director.h"
-#include "platform/file_bytes.h"
-#include "platform/window.h"
+#include "platform/system/file_bytes.h"
+#include "platform/window/window.h"
 #include "render/fish_school.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "screenshot.h"
 #include "shell/viewport.h"
 #include "show_tracks_text.h"
@@ -57,7 +62,7 @@ namespace {
 enum class Scene { Aquarium, Announcement, TestCard, LogoFade, School };
 
 // The show's frames on a 60 Hz screen, in rows.
-constexpr double kRowsPerFrame = 20.0 / 60.0;
+constexpr double kRowsPerFrame = ROWS_PER_SECOND / 60.0;
 
 struct Options {
     Scene scene = Scene::Aquarium;
@@ -68,8 +73,8 @@ struct Options {
     float announcement[7] = {0, 1, 1, 1, 0.3f, 0, -2};
     float fade = 1;
     bool overAquarium = false;
-    int minutes = 7;
-    int seconds = 0;
+    int minutes = kCountdownFromSeconds / 60;
+    int seconds = kCountdownFromSeconds % 60;
     float fishZ = 0;
     bool text = true;
     std::string out = "scene.png";
@@ -77,6 +82,7 @@ struct Options {
     double row = -1;
     double from = -1;
     std::string tracks;
+    std::string texts;
 };
 
 bool ParseScene(const char* name, Scene* scene) {
@@ -145,6 +151,8 @@ bool Parse(int argc, char** argv, Options* o) {
             o->from = std::strtod(value, nullptr);
         } else if (!std::strcmp(key, "--tracks")) {
             o->tracks = value;
+        } else if (!std::strcmp(key, "--texts")) {
+            o->texts = value;
         } else {
             ok = false;
         }
@@ -173,7 +181,7 @@ PreviewScene SceneOf(const Options& o) {
     std::copy(o.camera, o.camera + 6, scene.camera);
     switch (o.scene) {
         case Scene::Aquarium:
-            // Lit by control2, as scene 3 lights it.
+            // Lit by control2, as the lit school scene is.
             scene.rule.aquarium = AquariumLight::ByControl2;
             scene.parameter = o.brightness;
             break;
@@ -208,7 +216,7 @@ PreviewScene SceneOf(const Options& o) {
 void ReplaySchool(const Options& o, const PreviewScene& scene) {
     const int frames = FramesBefore(o);
     for (int f = 0; f < frames; ++f) {
-        UpdateScene(scene.rule, f == 0 ? SCHOOL_RESET_EVENT : 0.0f, o.from + f * kRowsPerFrame);
+        UpdateScene(scene.rule, f == 0 ? kSchoolResetValue : 0.0f, o.from + f * kRowsPerFrame);
     }
 }
 
@@ -217,7 +225,7 @@ void DrawFrame(const Options& o) {
     if (o.scene == Scene::School) {
         ReplaySchool(o, scene);
         // Restarted in this frame when it is the only one.
-        scene.parameter = FramesBefore(o) == 0 ? SCHOOL_RESET_EVENT : 0.0f;
+        scene.parameter = FramesBefore(o) == 0 ? kSchoolResetValue : 0.0f;
     }
     UpdateScene(scene.rule, scene.parameter, std::max(o.row, 0.0));
     DrawScene(scene.rule, scene.parameter, scene.camera);
@@ -234,7 +242,8 @@ int main(int argc, char** argv) {
                      "       [--camera RX,RY,RZ,TX,TY,TZ] [--brightness B]\n"
                      "       [--values E,BG,LL,LA,LS,SPIN,X] [--fade F] [--over-aquarium]\n"
                      "       [--row R] [--tracks FILE] [--from R0]\n"
-                     "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--out FILE]\n");
+                     "       [--size WxH] [--clock MM:SS] [--fish-z X] [--no-text] [--texts DIR]\n"
+                     "       [--out FILE]\n");
         return 2;
     }
     std::string error;
@@ -268,6 +277,12 @@ int main(int argc, char** argv) {
     // The show's start-up state, then its pictures.
     PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
+    if (!o.texts.empty()) {
+        LoadShowTexts(o.texts.c_str());
+        for (const std::string& problem : ShowTextProblems()) {
+            std::fprintf(stderr, "scene_preview: %s\n", problem.c_str());
+        }
+    }
     LoadAllTextures(&theApp);
 
     CountdownMinutes = o.minutes;

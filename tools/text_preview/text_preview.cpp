@@ -6,6 +6,8 @@
 //
 // --brightness b  grey level of the clock, as the aquarium leaves it (1.0)
 // --background r,g,b  the cleared colour, 0 to 255 (12,40,70: about the water)
+// --texts DIR     the scroll message from DIR/scroller.txt, as the show reads
+//                 it from res/ (the built-in one otherwise)
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -16,8 +18,9 @@
 
 #include "app/app_context.h"
 #include "app/countdown.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "screenshot.h"
 #include "shell/viewport.h"
 #include "timeline/show_tracks.h"
@@ -33,6 +36,7 @@ struct Options {
     float brightness = 1;
     int background[3] = {12, 40, 70};
     std::string out = "text_preview.png";
+    std::string texts;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -53,6 +57,8 @@ bool Parse(int argc, char** argv, Options* o) {
             ok = std::sscanf(value, "%d,%d,%d", &b[0], &b[1], &b[2]) == 3;
         } else if (!std::strcmp(key, "--out")) {
             o->out = value;
+        } else if (!std::strcmp(key, "--texts")) {
+            o->texts = value;
         } else {
             ok = false;
         }
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, &o)) {
         std::fprintf(stderr,
                      "usage: text_preview [--size WxH] [--fish-z x] [--clock MM:SS] "
-                     "[--brightness b] [--background r,g,b] [--out file.png]\n");
+                     "[--brightness b] [--background r,g,b] [--texts DIR] [--out file.png]\n");
         return 2;
     }
     std::string error;
@@ -85,6 +91,12 @@ int main(int argc, char** argv) {
     // The show's start-up state.
     PrepareShowContext(o.width, o.height);
     LoadOutlineFonts();
+    if (!o.texts.empty()) {
+        LoadShowTexts(o.texts.c_str());
+        for (const std::string& problem : ShowTextProblems()) {
+            std::fprintf(stderr, "text_preview: %s\n", problem.c_str());
+        }
+    }
 
     // Black bars where the 16:9 picture leaves the window, as the show's clears
     // leave them; the background fills the picture itself.

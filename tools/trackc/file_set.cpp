@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/file_bytes.h"
-#include "platform/file_replace.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/file_replace.h"
 
 namespace trackc {
 

@@ -19,10 +19,11 @@
 
 #include "director/show_rules.h"
 #include "file_set.h"
-#include "platform/file_bytes.h"
-#include "platform/process_start.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/process_start.h"
 #include "plot.h"
 #include "show_check.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 #include "timeline/track_text.h"
 
@@ -49,10 +50,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     if (!platform::ReadFileBytes(path.c_str(), &data, error)) return false;
     bytes->assign(data.begin(), data.end());
     return true;
-}
-
-std::string Clock(int32_t row) {
-    return trackc::FormatTime(row, trackc::TimeStyle::Clock);
 }
 
 std::vector<std::string> SplitCommas(const std::string& list) {
@@ -149,9 +146,10 @@ int Compile(const std::vector<std::string>& args) {
     }
     std::string loop;
     if (writesLoop) {
-        loop = source->loop ? ", the loop section " + Clock(source->loop->inRow) + "-" +
-                                  Clock(source->loop->outRow)
-                            : ", no loop section";
+        loop = source->loop
+                   ? ", the loop section " + FormatShowTime(source->loop->inRow / ROWS_PER_SECOND) +
+                         "-" + FormatShowTime(source->loop->outRow / ROWS_PER_SECOND)
+                   : ", no loop section";
     }
     std::printf("trackc: wrote %zu track file%s to %s%s\n", trackFiles, trackFiles == 1 ? "" : "s",
                 outDir.c_str(), loop.c_str());
@@ -188,7 +186,11 @@ int Check(const std::vector<std::string>& args) {
     }
     trackc::ShowCheck check = trackc::CheckShowTimeline(*source, sourcePath, musicSeconds,
                                                         trackc::ShowVoiceLineSeconds());
+    // The crew's words, as the show would take them with this timeline.
+    const trackc::TextCheck texts = trackc::CheckShowTexts(*source);
+    check.problems.insert(check.problems.end(), texts.problems.begin(), texts.problems.end());
     for (const std::string& line : check.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!texts.scrollCut.empty()) std::fprintf(stderr, "%s\n", texts.scrollCut.c_str());
     if (!check.problems.empty()) {
         std::fprintf(stderr, "trackc: %zu problem%s\n", check.problems.size(),
                      check.problems.size() == 1 ? "" : "s");
@@ -197,17 +199,21 @@ int Check(const std::vector<std::string>& args) {
     std::string loop;
     if (check.breakTimeline) {
         const BreakTimeline& timeline = *check.breakTimeline;
-        loop = "; the loop section " + Clock(timeline.loopInRow) + "-" +
-               Clock(timeline.loopOutRow) + " fits it to breaks from " +
-               FormatShowTime(static_cast<int64_t>(
-                   std::ceil(PlanBreak(timeline, 0).shortestSeconds * ROWS_PER_SECOND))) +
+        loop = "; the loop section " + FormatShowTime(timeline.loopInRow / ROWS_PER_SECOND) + "-" +
+               FormatShowTime(timeline.loopOutRow / ROWS_PER_SECOND) + " fits it to breaks from " +
+               FormatShowTime(std::ceil(PlanBreak(timeline, 0).shortestSeconds * ROWS_PER_SECOND) /
+                                  ROWS_PER_SECOND,
+                              TimeForm::Hours) +
                " to " + std::to_string(static_cast<int>(kLongestBreakSeconds / 3600)) + " hours";
     }
-    const EventRule* end = FindEventRuleFor(EventAction::EndShow);
-    std::printf("trackc: %s passes: the show ends at %s with event %d; the music lasts %s%s\n",
-                sourcePath.c_str(), Clock(static_cast<int32_t>(check.endRow)).c_str(),
-                end ? static_cast<int>(end->event) : 0,
-                Clock(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND)).c_str(), loop.c_str());
+    std::printf(
+        "trackc: %s passes: the show ends at %s with event %d; the music lasts %s%s\n",
+        sourcePath.c_str(),
+        FormatShowTime(static_cast<int32_t>(check.endRow) / ROWS_PER_SECOND).c_str(),
+        static_cast<int>(EventValueFor(EventAction::EndShow)),
+        FormatShowTime(static_cast<int32_t>(musicSeconds * ROWS_PER_SECOND) / ROWS_PER_SECOND)
+            .c_str(),
+        loop.c_str());
     return kExitOk;
 }
 

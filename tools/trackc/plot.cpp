@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/font_substitute.h"
-#include "platform/image_write.h"
+#include "platform/font/font_substitute.h"
+#include "platform/image/image_write.h"
 #include "render/fish_school.h"
 #include "source_track.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace trackc {
@@ -174,13 +174,6 @@ Rgb SceneColor(int scene, float lightness) {
     return {channel(r), channel(g), channel(b)};
 }
 
-std::string Clock(double row) {
-    const int seconds = static_cast<int>(std::floor(row / ROWS_PER_SECOND));
-    char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
-}
-
 std::string Short(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
@@ -208,12 +201,7 @@ constexpr int kLabelSize = 14;
 constexpr int kSmallSize = 12;
 
 // The school reset, marked with the events.
-constexpr int kResetValue = static_cast<int>(SCHOOL_RESET_EVENT);
-
-bool EndsShow(int event) {
-    const EventRule* rule = FindEventRule(event);
-    return rule && rule->action == EventAction::EndShow;
-}
+constexpr int kResetValue = static_cast<int>(kSchoolResetValue);
 
 // The scenes and events of the show, when the source has control tracks.
 struct Marks {
@@ -238,7 +226,7 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
         const double row = static_cast<double>(i) * step;
         const int scene = TruncateControlValue(control1.At(row));
         const int event = TruncateControlValue(control2.At(row));
-        if (EndsShow(event)) {
+        if (EndsShow(FindEventRule(event))) {
             // The show is over in this frame: nothing after it is seen.
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
             marks.events.push_back({row, row, event});
@@ -250,7 +238,7 @@ Marks ReadMarks(const SourceTrack& control1, const SourceTrack& control2, double
             if (!marks.scenes.empty()) marks.scenes.back().to = row;
             marks.scenes.push_back({row, endRow, scene});
         }
-        const int mark = control2.At(row) == SCHOOL_RESET_EVENT ? kResetValue : event;
+        const int mark = control2.At(row) == kSchoolResetValue ? kResetValue : event;
         const bool marked = FindEventRule(mark) || mark == kResetValue;
         const bool same = !marks.events.empty() && marks.events.back().value == mark &&
                           marks.events.back().to >= row - step;
@@ -306,14 +294,15 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     auto rowOf = [&](double x) { return (x - left) / (right - left) * endRow; };
 
     text.Draw(&canvas,
-              std::string(title) + "  \xB7  base " + source.base + ", 0:00 to " + Clock(endRow),
+              std::string(title) + "  \xB7  base " + source.base + ", 0:00 to " +
+                  FormatShowTime(endRow / ROWS_PER_SECOND, TimeForm::WholeSeconds),
               kMargin, kMargin + 22, 18, kInk);
 
     // Scenes: bands in their own lane, a light wash behind every track.
     const SourceTrack control1(show ? FindTrack(source, kShowTrackNames[kControl1]) : nullptr);
     const SourceTrack control2(show ? FindTrack(source, kShowTrackNames[kControl2]) : nullptr);
     const Marks marks = show ? ReadMarks(control1, control2, endRow,
-                                         std::max(1.0 / 8.0, endRow / (right - left) / 4))
+                                         std::max(kFrameSampleStep, endRow / (right - left) / 4))
                              : Marks{};
     const int eventTop = sceneTop + kSceneLane;
     if (show) {
@@ -345,7 +334,9 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     }
 
     // Time grid and axis: m:ss at a step that leaves room for every label.
-    const int labelRoom = text.Width(Clock(endRow), kLabelSize) + 24;
+    const int labelRoom =
+        text.Width(FormatShowTime(endRow / ROWS_PER_SECOND, TimeForm::WholeSeconds), kLabelSize) +
+        24;
     const int steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600};
     const double secondsPerPixel = endRow / ROWS_PER_SECOND / (right - left);
     // Beyond the list (keys far out), whole hours.
@@ -360,7 +351,7 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
         const int x = xOf(second * ROWS_PER_SECOND);
         canvas.Fill(x, lanesTop, x + 1, bottom + 5, kGrid);
         canvas.Fill(x, bottom, x + 1, bottom + 5, kInk);
-        const std::string label = Clock(second * ROWS_PER_SECOND);
+        const std::string label = FormatShowTime(double(second), TimeForm::WholeSeconds);
         const int labelWidth = text.Width(label, kLabelSize);
         text.Draw(&canvas, label, std::min(x - labelWidth / 2, right - labelWidth), bottom + 22,
                   kLabelSize, kInk);
@@ -429,8 +420,11 @@ bool PlotTracks(const TrackSource& source, std::string_view title, const PlotOpt
     // The loop section: a bar in its own lane, its ends through every lane.
     if (source.loop) {
         const int x0 = xOf(source.loop->inRow), x1 = xOf(source.loop->outRow);
-        text.Draw(&canvas, "loop " + Clock(source.loop->inRow) + "-" + Clock(source.loop->outRow),
-                  kMargin, loopTop + 16, kLabelSize, kInk);
+        text.Draw(
+            &canvas,
+            "loop " + FormatShowTime(source.loop->inRow / ROWS_PER_SECOND, TimeForm::WholeSeconds) +
+                "-" + FormatShowTime(source.loop->outRow / ROWS_PER_SECOND, TimeForm::WholeSeconds),
+            kMargin, loopTop + 16, kLabelSize, kInk);
         canvas.Fill(x0, loopTop + 4, x1, loopTop + kLoopLane - 4, kLoopMark, 0.35f);
         for (const int x : {x0, x1})
             canvas.Fill(x - 1, loopTop + 2, x + 1, bottom, kLoopMark, 0.7f);

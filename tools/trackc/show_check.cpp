@@ -11,23 +11,22 @@
 
 #include "app/countdown.h"
 #include "director/break_fit.h"
-#include "director/director.h"
 #include "director/show_rules.h"
-#include "platform/file_bytes.h"
-#include "platform/sound_decoder.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/system/file_bytes.h"
 #include "render/fish_school.h"
+#include "render/outline_text.h"
+#include "render/show_texts.h"
 #include "show_tracks_text.h"
 #include "source_track.h"
-#include "timeline/audio.h"
+#include "timeline/show_sound.h"
+#include "timeline/show_time.h"
 #include "timeline/show_tracks.h"
 
 namespace trackc {
 
 namespace {
 
-// Frames come at any row; a value held for an eighth of a row (6 ms) is
-// seen by the check, and every key row is looked at exactly.
-constexpr double kSampleStep = 1.0 / 8.0;
 // Longer than this at 999, a school scene shows its fish frozen in place.
 constexpr double kLongestReset = ROWS_PER_SECOND;
 
@@ -37,17 +36,8 @@ std::string SpanText(ValueSpan span) {
 }
 
 std::string EventNumber(EventAction action) {
-    const EventRule* rule = FindEventRuleFor(action);
-    return rule ? std::to_string(static_cast<int32_t>(rule->event)) : "";
-}
-
-bool EndsShow(int32_t event) {
-    const EventRule* rule = FindEventRule(event);
-    return rule && rule->action == EventAction::EndShow;
-}
-
-std::string Time(double row) {
-    return FormatTime(static_cast<int32_t>(std::floor(row)), TimeStyle::Clock);
+    const int32_t event = EventValueFor(action);
+    return event != 0 ? std::to_string(event) : "";
 }
 
 std::string Number(double value) {
@@ -113,8 +103,8 @@ std::string UnfitParameter(const SceneRule& scene, float value) {
         takes.push_back("a fade from 0 to 1");
     }
     if (meaning.schoolReset) {
-        if (value == SCHOOL_RESET_EVENT) return "";
-        takes.push_back("the school reset " + Number(SCHOOL_RESET_EVENT));
+        if (value == kSchoolResetValue) return "";
+        takes.push_back("the school reset " + Number(kSchoolResetValue));
     }
     if (takes.empty()) return "no value of control2";
     std::string wanted = takes[0];
@@ -126,9 +116,9 @@ std::string UnfitParameter(const SceneRule& scene, float value) {
 // with every key row of the control tracks in that span.
 std::vector<double> FrameRows(double musicRows, const std::vector<const Track*>& tracks) {
     std::vector<double> rows;
-    const int64_t steps = static_cast<int64_t>(std::floor(musicRows / kSampleStep));
+    const int64_t steps = static_cast<int64_t>(std::floor(musicRows / kFrameSampleStep));
     rows.reserve(static_cast<size_t>(steps) + 2);
-    for (int64_t i = 0; i <= steps; ++i) rows.push_back(static_cast<double>(i) * kSampleStep);
+    for (int64_t i = 0; i <= steps; ++i) rows.push_back(static_cast<double>(i) * kFrameSampleStep);
     for (const Track* track : tracks) {
         if (!track) continue;
         for (const Key& key : track->keys) {
@@ -254,13 +244,16 @@ void CheckFreeRunningFrame(FishSchool* school, int schoolNumber, const SceneRule
         problems->Add(fishX.LineAt(fish.time), "free-running restart",
                       "fish.x is " + Number(fishX.At(fish.time)) + " at row " + Number(fish.time) +
                           ", which school " + std::to_string(schoolNumber) + " reads at " +
-                          Time(row) + ": at 0.1 or less the school starts over in every frame");
+                          FormatShowTime(std::floor(row) / ROWS_PER_SECOND) +
+                          ": at 0.1 or less the school starts over in every frame");
     }
     if (!anyDrawn) {
         problems->Add(control1.LineAt(row), "free-running over",
-                      "scene " + std::to_string(int32_t(scene.scene)) + " at " + Time(row) +
+                      "scene " + std::to_string(int32_t(scene.scene)) + " at " +
+                          FormatShowTime(std::floor(row) / ROWS_PER_SECOND) +
                           " shows no fish: school " + std::to_string(schoolNumber) +
-                          " swims only in the music's first " + Time(FreeRunningRows(*school)));
+                          " swims only in the music's first " +
+                          FormatShowTime(std::floor(FreeRunningRows(*school)) / ROWS_PER_SECOND));
     }
 }
 
@@ -337,7 +330,7 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         const int32_t eventNumber = TruncateControlValue(eventValue);
         const EventRule* event = FindEventRule(eventNumber);
         const SceneRule* scene = FindSceneRule(sceneValue);
-        if (event && event->action == EventAction::EndShow) {
+        if (EndsShow(event)) {
             check.endRow = row;
             check.endsByEvent = true;
             break;
@@ -352,11 +345,11 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         if (loop && muted && !mutedAcrossLoop && (row == loop->inRow || row == loop->outRow)) {
             mutedAcrossLoop = true;
             problems.Add(loop->line, "muted at the loop",
-                         "the music is muted at " + Time(row) +
-                             ", an end of the loop section: "
-                             "event " +
-                             std::to_string(muteEvent) + " at " + Time(mutedAt) +
-                             " has no 105 before it");
+                         "the music is muted at " +
+                             FormatShowTime(std::floor(row) / ROWS_PER_SECOND) +
+                             ", an end of the loop section: event " + std::to_string(muteEvent) +
+                             " at " + FormatShowTime(std::floor(mutedAt) / ROWS_PER_SECOND) +
+                             " has no " + EventNumber(EventAction::MusicBack) + " before it");
         }
 
         // A line asked for after it has played to its end starts again.
@@ -368,13 +361,15 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
             row - heldSince >= line->second * ROWS_PER_SECOND) {
             problems.Add(control2.LineAt(heldSince), "voice again",
                          "control2 asks for voice line " + std::to_string(voice) + " from " +
-                             Time(heldSince) + " for longer than the line lasts (" +
-                             Number(line->second) + " s): it plays again");
+                             FormatShowTime(std::floor(heldSince) / ROWS_PER_SECOND) +
+                             " for longer than the line lasts (" + Number(line->second) +
+                             " s): it plays again");
         }
 
         if (!scene) {
             problems.Add(control1.LineAt(row), "scene " + std::to_string(sceneValue),
-                         "scene " + std::to_string(sceneValue) + " at " + Time(row) +
+                         "scene " + std::to_string(sceneValue) + " at " +
+                             FormatShowTime(std::floor(row) / ROWS_PER_SECOND) +
                              " is not in the scene table (" + SpanText(SceneValueSpan()) +
                              "): nothing but the scroller is drawn, over whatever the last "
                              "frame left");
@@ -389,8 +384,9 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
             if (!wanted.empty()) {
                 problems.Add(control2.LineAt(row),
                              "control2 in scene " + std::to_string(sceneValue),
-                             "control2 is " + Number(eventValue) + " at " + Time(row) +
-                                 " in scene " + std::to_string(sceneValue) + ": no event (" +
+                             "control2 is " + Number(eventValue) + " at " +
+                                 FormatShowTime(std::floor(row) / ROWS_PER_SECOND) + " in scene " +
+                                 std::to_string(sceneValue) + ": no event (" +
                                  SpanText(EventValueSpan()) + "), and the scene takes " + wanted);
             }
         }
@@ -401,21 +397,22 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         if (school != 0) {
             schoolsShown.insert(school);
             if (school != previousSchool) resetSince = -1;
-            if (school != previousSchool && parameter != SCHOOL_RESET_EVENT) {
+            if (school != previousSchool && parameter != kSchoolResetValue) {
                 problems.Add(control1.LineAt(row), "school start",
                              "scene " + std::to_string(sceneValue) + " starts school " +
-                                 std::to_string(school) + " at " + Time(row) +
-                                 " without control2 " + Number(SCHOOL_RESET_EVENT) +
+                                 std::to_string(school) + " at " +
+                                 FormatShowTime(std::floor(row) / ROWS_PER_SECOND) +
+                                 " without control2 " + Number(kSchoolResetValue) +
                                  " in its first frame: the school goes on from where it last was, "
                                  "or from nothing");
             }
-            if (parameter == SCHOOL_RESET_EVENT) {
+            if (parameter == kSchoolResetValue) {
                 if (resetSince < 0) resetSince = row;
                 if (row - resetSince > kLongestReset) {
                     problems.Add(control2.LineAt(resetSince), "frozen",
-                                 "control2 holds " + Number(SCHOOL_RESET_EVENT) + " from " +
-                                     Time(resetSince) + " for more than a second: school " +
-                                     std::to_string(school) +
+                                 "control2 holds " + Number(kSchoolResetValue) + " from " +
+                                     FormatShowTime(std::floor(resetSince) / ROWS_PER_SECOND) +
+                                     " for more than a second: school " + std::to_string(school) +
                                      " starts over in every frame, so its fish stand still");
                 }
             } else {
@@ -432,11 +429,14 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         previousSchool = school;
     }
 
-    const std::string end = check.endsByEvent ? "ends at " + Time(check.endRow)
-                                              : "stops with the music at " + Time(musicRows);
+    const std::string end =
+        check.endsByEvent
+            ? "ends at " + FormatShowTime(std::floor(check.endRow) / ROWS_PER_SECOND)
+            : "stops with the music at " + FormatShowTime(std::floor(musicRows) / ROWS_PER_SECOND);
     if (muted) {
         problems.Add(muteLine, "muted",
-                     "event " + std::to_string(muteEvent) + " at " + Time(mutedAt) +
+                     "event " + std::to_string(muteEvent) + " at " +
+                         FormatShowTime(std::floor(mutedAt) / ROWS_PER_SECOND) +
                          " mutes the music, and no event " + EventNumber(EventAction::MusicBack) +
                          " brings it back before the show " + end);
     }
@@ -444,7 +444,7 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         const Key* late = nullptr;
         if (control2Source) {
             for (const Key& key : control2Source->keys) {
-                if (EndsShow(TruncateControlValue(key.value))) {
+                if (EndsShow(FindEventRule(TruncateControlValue(key.value)))) {
                     late = &key;
                     break;
                 }
@@ -452,15 +452,18 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         }
         if (late) {
             problems.Add(late->line, "late end",
-                         "event " + EventNumber(EventAction::EndShow) + " at " + Time(late->row) +
-                             " comes after the music ends at " + Time(musicRows) +
+                         "event " + EventNumber(EventAction::EndShow) + " at " +
+                             FormatShowTime(std::floor(late->row) / ROWS_PER_SECOND) +
+                             " comes after the music ends at " +
+                             FormatShowTime(std::floor(musicRows) / ROWS_PER_SECOND) +
                              ": the show ends a second after the music, its last frame "
                              "frozen until then");
         } else {
             problems.Add(control2.TrackLine(), "no end",
                          "no event " + EventNumber(EventAction::EndShow) +
                              " ends the show: it ends a second after the music ends at " +
-                             Time(musicRows) + ", its last frame frozen until then");
+                             FormatShowTime(std::floor(musicRows) / ROWS_PER_SECOND) +
+                             ", its last frame frozen until then");
         }
     }
     for (const SceneRule& scene : kSceneRules) {
@@ -469,6 +472,24 @@ ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName
         problems.Add(control1.TrackLine(), "unused " + std::to_string(value),
                      "scene " + std::to_string(value) + " (" + scene.shows +
                          ") is never shown before the show " + end);
+    }
+    // The tracks read at the show's own row never reach a key after the
+    // music's end: one problem at the first such key of each (at the end
+    // event's key, said above, the same problem).
+    for (const ShowTrack read :
+         {kControl1, kControl2, kTrack1, kTrack2, kTrack3, kTrack4, kTrack5, kTrack6, kFishZ}) {
+        const Track* track = FindTrack(source, kShowTrackNames[read]);
+        if (!track) continue;
+        for (const Key& key : track->keys) {
+            if (key.row <= musicRows) continue;
+            problems.Add(key.line, "late end",
+                         std::string(kShowTrackNames[read]) + " has a key at " +
+                             FormatShowTime(key.row / ROWS_PER_SECOND) + " (row " +
+                             std::to_string(key.row) + "), after the music ends at " +
+                             FormatShowTime(std::floor(musicRows) / ROWS_PER_SECOND) +
+                             ": the show never gets there");
+            break;
+        }
     }
     CheckClips(fishX, schoolsShown, &problems);
     if (loop) {
@@ -500,6 +521,18 @@ bool SoundFileSeconds(const std::string& path, double* seconds, std::string* err
     }
     *seconds = static_cast<double>(frames) / decoder->rate();
     return true;
+}
+
+TextCheck CheckShowTexts(const TrackSource& source, const char* folder) {
+    const ShowTracksFromText tracks(source);
+    MeasureOutlineFonts();
+    LoadShowTexts(folder);
+    TextCheck check;
+    check.scrollCut = ScrollMessageCut();
+    for (std::string& line : ShowTextProblems()) {
+        if (line != check.scrollCut) check.problems.push_back(std::move(line));
+    }
+    return check;
 }
 
 }  // namespace trackc

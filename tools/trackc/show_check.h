@@ -38,6 +38,18 @@ VoiceLineSeconds ShowVoiceLineSeconds();
 ShowCheck CheckShowTimeline(const TrackSource& source, std::string_view fileName,
                             double musicSeconds, const VoiceLineSeconds& voiceLines = {});
 
+// What the show would say of the crew's words under `folder` at start-up
+// (res/scroller.txt, res/announcement.txt), read as the show reads them and
+// laid out in the fonts' metrics for the scroller's room on the source's
+// fish.z track: the problems, which the show gets past with the built-in
+// text or stand-ins, and apart from them how much of a long message the
+// plain show has time for.
+struct TextCheck {
+    std::vector<std::string> problems;
+    std::string scrollCut;  // empty when it scrolls all of it
+};
+TextCheck CheckShowTexts(const TrackSource& source, const char* folder = "res");
+
 // The length of a sound file (Ogg Vorbis or MP3) in seconds, as the show's
 // clock runs through it. False with *error saying why.
 bool SoundFileSeconds(const std::string& path, double* seconds, std::string* error);

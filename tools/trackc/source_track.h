@@ -12,6 +12,10 @@
 
 namespace trackc {
 
+// Frames come at any row: a value held for an eighth of a row (6 ms) is
+// seen by what reads a source frame by frame.
+constexpr double kFrameSampleStep = 1.0 / 8.0;
+
 // A track of the source as the show loads it, and where its keys were written.
 class SourceTrack {
 public:
