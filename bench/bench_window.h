@@ -24,3 +24,9 @@ private:
     platform::GlContextHandle context_ = nullptr;
     std::string error_;
 };
+
+// A window of this size for the whole run, set up as the show's start-up
+// leaves it: its context, both fonts, the show's pictures with their
+// mipmaps, and each frame presented by glFinish. False when there is no
+// display; later calls return what the first did.
+bool OpenShowBenchWindow(int width, int height);

@@ -31,20 +31,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-void FinishFrame() {
-    glFinish();
-}
-
 bool OpenShowContext() {
     static bool open = [] {
-        static BenchWindow window(kWidth, kHeight);
-        if (!window.ok()) return false;
-        PrepareShowContext(kWidth, kHeight);
-        LoadOutlineFonts();
-        theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
-            platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
-        LoadAllTextures(&theApp);
-        theApp.presentFrame = FinishFrame;
+        if (!OpenShowBenchWindow(kWidth, kHeight)) return false;
         CountdownRunning = true;
         CountdownMinutes = 6;
         CountdownSeconds = 48;

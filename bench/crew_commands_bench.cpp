@@ -42,24 +42,13 @@ double ShowClockNow() {
     return showClock;
 }
 
-void FinishFrame() {
-    glFinish();
-}
-
 // The fitted show as a capture runs it, its music and clock stood at
 // kShowSeconds: every frame draws the same picture.
 bool StartFittedShow() {
     static bool started = [] {
-        static BenchWindow window(kWidth, kHeight);
-        if (!window.ok()) return false;
-        PrepareShowContext(kWidth, kHeight);
-        LoadOutlineFonts();
-        theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
-            platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
-        LoadAllTextures(&theApp);
+        if (!OpenShowBenchWindow(kWidth, kHeight)) return false;
         // Loaded here, as the loader thread would say.
         TexturesLoaded.store(1);
-        theApp.presentFrame = FinishFrame;
         BreakRequest request;
         request.forSeconds = static_cast<int>(kBreakSeconds);
         request.startAtSecondOfDay = 21 * 3600;

@@ -33,22 +33,11 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-void FinishFrame() {
-    glFinish();
-}
-
 // One full-HD window for the whole run, set up as the show's start-up leaves
 // it, with the show's pictures and their mipmaps.
 bool OpenShowContext() {
     static bool open = [] {
-        static BenchWindow window(kWidth, kHeight);
-        if (!window.ok()) return false;
-        PrepareShowContext(kWidth, kHeight);
-        LoadOutlineFonts();
-        theApp.generateMipmap = reinterpret_cast<GenerateMipmapFn>(
-            platform::GlFunctionIfSupported("glGenerateMipmap", 3, "GL_ARB_framebuffer_object"));
-        LoadAllTextures(&theApp);
-        theApp.presentFrame = FinishFrame;
+        if (!OpenShowBenchWindow(kWidth, kHeight)) return false;
         CountdownRunning = true;
         CountdownMinutes = 6;
         CountdownSeconds = 48;
