@@ -49,22 +49,6 @@ constexpr char kAquariumTracks[] =
     "track track1\n    0 -80 hold\ntrack track5\n    0 -20 hold\ntrack track6\n    0 -48 hold\n"
     "track fish.z\n    0 -300 hold\n";
 
-// What the show publishes each frame: a status of its size.
-ConsoleStatus FrameStatus(double showTime) {
-    ConsoleStatus status;
-    status.showTime = showTime;
-    status.timeLeft = 600 - showTime;
-    status.breakEnd = "21:30:00";
-    status.scene = "school 8";
-    status.pass = 1;
-    status.passes = 2;
-    status.plan = {{0, 48, 0, 48, "the opening and the announcement"},
-                   {48, 432, 48, 432, "pass 1"},
-                   {432, 572, 48, 188, "pass 2, cut"},
-                   {572, 618, 432, 478, "the ending"}};
-    return status;
-}
-
 enum class Console { None, Idle, Loaded };
 
 void BM_Frame(benchmark::State& state) {
@@ -83,7 +67,7 @@ void BM_Frame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        channel.Publish(FrameStatus(0));
+        channel.Publish(StandInStatus(0));
     }
     // 200 signed status requests a second, each on its own connection.
     std::atomic<bool> done{false};
@@ -109,7 +93,7 @@ void BM_Frame(benchmark::State& state) {
     for (auto _ : state) {
         if (console != Console::None) channel.TakeCommands();
         RenderFrame();
-        if (console != Console::None) channel.Publish(FrameStatus(showTime += 1.0 / 60));
+        if (console != Console::None) channel.Publish(StandInStatus(showTime += 1.0 / 60));
     }
     done = true;
     if (load.joinable()) load.join();

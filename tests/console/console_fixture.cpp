@@ -5,6 +5,21 @@
 
 #include "shell/console/console_token.h"
 
+ConsoleStatus StandInStatus(double showTime, double added) {
+    ConsoleStatus status;
+    status.showTime = showTime;
+    status.timeLeft = 600 + added - showTime;
+    status.breakEnd = "21:30:00";
+    status.scene = "school 8";
+    status.pass = 1;
+    status.passes = 2;
+    status.plan = {{0, 48, 0, 48, "the opening and the announcement"},
+                   {48, 432, 48, 432, "pass 1"},
+                   {432, 572, 48, 188, "pass 2, cut"},
+                   {572, 618, 432, 478, "the ending"}};
+    return status;
+}
+
 FakeShow::FakeShow(ControlChannel* channel) : channel_(channel), thread_([this] { Run(); }) {}
 
 FakeShow::~FakeShow() {
@@ -50,19 +65,10 @@ void FakeShow::Run() {
             channel_->TakeCommands();  // taken, never answered
         }
         if (!frozen_) {
-            ConsoleStatus status;
-            status.showTime =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            status.timeLeft = 600 + added - status.showTime;
-            status.breakEnd = "21:30:00";
+            ConsoleStatus status = StandInStatus(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                added);
             status.state = state;
-            status.scene = "school 8";
-            status.pass = 1;
-            status.passes = 2;
-            status.plan = {{0, 48, 0, 48, "the opening and the announcement"},
-                           {48, 432, 48, 432, "pass 1"},
-                           {432, 572, 48, 188, "pass 2, cut"},
-                           {572, 618, 432, 478, "the ending"}};
             channel_->Publish(status);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(16));

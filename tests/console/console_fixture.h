@@ -18,6 +18,10 @@
 
 constexpr char kTestToken[] = "crew-token-for-the-tests-0123456789abcdef";
 
+// A status of the size a show publishes: a 10:00 break `showTime` in, its
+// end `added` seconds later, in pass 1 of 2.
+ConsoleStatus StandInStatus(double showTime, double added = 0.0);
+
 // The frame loop's stand-in: publishes a status 60 times a second and
 // answers each command by a toy rule (add M:SS moves the end, hold and
 // release hold, a message is taken, anything else is refused), keeping the

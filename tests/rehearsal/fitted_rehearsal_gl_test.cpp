@@ -18,6 +18,7 @@
 #include "platform/audio/audio.h"
 #include "render/fish_school.h"
 #include "shell/rehearsal.h"
+#include "support/key_events.h"
 #include "support/show_gl.h"
 #include "support/sound_fixtures.h"
 #include "support/temporary_folder.h"
@@ -161,18 +162,6 @@ TEST_F(FittedRehearsal, ASeekKeepsTheJumpsToComeAndTheClockFollowsTheMusic) {
     EXPECT_EQ(MusicJumpsTaken(), 2u);
     EXPECT_NEAR(MusicSeconds(), kLoopIn + 0.5, 0.01);
     EXPECT_EQ(status().rfind("break 14:04.00  pass 3 of" + through, 0), 0u) << status();
-}
-
-// A key as the window layer gives it.
-platform::WindowEvent KeyPress(platform::Key key, bool ctrl, bool shift = false,
-                               bool repeat = false) {
-    platform::WindowEvent event;
-    event.kind = platform::EventKind::KeyDown;
-    event.key = key;
-    event.ctrl = ctrl;
-    event.shift = shift;
-    event.repeat = repeat;
-    return event;
 }
 
 // The beam PC's keys in a rehearsal: each needs Ctrl, and the end two
